@@ -1,0 +1,11 @@
+#include "core/utils/logging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "vestra.app")
+Q_LOGGING_CATEGORY(lcDb, "vestra.db")
+Q_LOGGING_CATEGORY(lcHttp, "vestra.http")
+Q_LOGGING_CATEGORY(lcAuth, "vestra.auth")
+Q_LOGGING_CATEGORY(lcStore, "vestra.store")
+Q_LOGGING_CATEGORY(lcLists, "vestra.lists")
+Q_LOGGING_CATEGORY(lcStudents, "vestra.students")
+Q_LOGGING_CATEGORY(lcUi, "vestra.ui")
+Q_LOGGING_CATEGORY(lcPlatform, "vestra.platform")

@@ -1,0 +1,147 @@
+#include "api/request_fields.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vestra {
+
+std::string trim(std::string_view text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    std::string t = trim(text);
+    if (t.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    std::string t = trim(text);
+    if (t.empty())
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+RequestBody readBody(const httplib::Request& req)
+{
+    RequestBody body;
+    if (req.is_multipart_form_data()) {
+        body.multipart = true;
+        for (const auto& [name, part] : req.files) {
+            if (!part.filename.empty() || name == "profile_image") {
+                if (name != "profile_image" || part.content.empty())
+                    continue;
+                if (part.content.size() > kMaxPhotoBytes)
+                    throw ApiError(413, "حجم الصورة يتجاوز 5 ميغابايت.");
+                body.file = UploadedFile{part.filename, part.content_type, part.content};
+                continue;
+            }
+            body.fields[name] = part.content.empty() ? json(nullptr) : json(part.content);
+        }
+        return body;
+    }
+    if (req.body.size() > kMaxJsonBody)
+        throw ApiError(413, "حجم الطلب أكبر من المسموح.");
+    if (trim(req.body).empty())
+        return body;
+    json parsed = json::parse(req.body, nullptr, false);
+    if (parsed.is_discarded())
+        throw ApiError(400, "صيغة JSON غير صالحة.");
+    if (!parsed.is_object())
+        throw ApiError(400, "يجب أن يكون جسم الطلب كائن JSON.");
+    body.fields = std::move(parsed);
+    return body;
+}
+
+bool FieldReader::isNull(const std::string& key) const
+{
+    auto it = fields_.find(key);
+    return it == fields_.end() || it->is_null();
+}
+
+std::optional<std::string> FieldReader::text(const std::string& key, std::size_t maxLength)
+{
+    auto it = fields_.find(key);
+    if (it == fields_.end() || it->is_null())
+        return std::nullopt;
+    std::string value;
+    if (it->is_string())
+        value = trim(it->get<std::string>());
+    else if (it->is_number_integer())
+        value = it->dump();
+    else {
+        errors_.add(key, "يجب أن تكون القيمة نصاً.");
+        return std::nullopt;
+    }
+    if (value.size() > maxLength) {
+        errors_.add(key, "النص أطول من المسموح.");
+        return std::nullopt;
+    }
+    if (value.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> FieldReader::integer(const std::string& key)
+{
+    auto it = fields_.find(key);
+    if (it == fields_.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
+    if (it->is_number_float()) {
+        double v = it->get<double>();
+        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9e15)
+            return static_cast<std::int64_t>(v);
+    } else if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        if (trim(s).empty())
+            return std::nullopt;
+        if (auto v = parseInteger(s))
+            return v;
+        // "3.0" from a form field still names the integer 3.
+        if (auto d = parseNumber(s); d && *d == std::floor(*d) && std::fabs(*d) < 9e15)
+            return static_cast<std::int64_t>(*d);
+    }
+    errors_.add(key, "يجب أن تكون القيمة رقماً صحيحاً.");
+    return std::nullopt;
+}
+
+std::optional<double> FieldReader::number(const std::string& key)
+{
+    auto it = fields_.find(key);
+    if (it == fields_.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_number()) {
+        double v = it->get<double>();
+        if (std::isfinite(v))
+            return v;
+    } else if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        if (trim(s).empty())
+            return std::nullopt;
+        if (auto v = parseNumber(s))
+            return v;
+    }
+    errors_.add(key, "يجب أن تكون القيمة رقماً.");
+    return std::nullopt;
+}
+
+} // namespace vestra

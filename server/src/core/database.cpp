@@ -1,0 +1,191 @@
+#include "core/database.h"
+
+namespace vestra {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, int code, std::string_view context)
+{
+    throw DbError(std::string(context) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
+                  db ? sqlite3_extended_errcode(db) : code);
+}
+} // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db)
+{
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        fail(db, rc, "prepare");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    if (int rc = sqlite3_bind_int64(stmt_, index, value); rc != SQLITE_OK)
+        fail(db_, rc, "bind");
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value)
+{
+    if (int rc = sqlite3_bind_double(stmt_, index, value); rc != SQLITE_OK)
+        fail(db_, rc, "bind");
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view value)
+{
+    int rc = sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(db_, rc, "bind");
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::nullptr_t)
+{
+    if (int rc = sqlite3_bind_null(stmt_, index); rc != SQLITE_OK)
+        fail(db_, rc, "bind");
+    return *this;
+}
+
+bool Statement::step()
+{
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(db_, rc, "step");
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Statement::text(int column) const
+{
+    auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+std::optional<std::string> Statement::optText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+std::optional<std::int64_t> Statement::optInt64(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return int64(column);
+}
+
+Connection::Connection(const std::filesystem::path& file)
+{
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("open " + file.string() + ": " + message, rc);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    exec("PRAGMA foreign_keys = ON");
+    exec("PRAGMA journal_mode = WAL");
+    exec("PRAGMA synchronous = NORMAL");
+}
+
+Connection::~Connection() { sqlite3_close(db_); }
+
+void Connection::exec(std::string_view sql)
+{
+    std::string owned(sql);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db_, owned.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw DbError("exec: " + message, sqlite3_extended_errcode(db_));
+    }
+}
+
+std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::changes() const { return sqlite3_changes(db_); }
+
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    connection_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            connection_.exec("ROLLBACK");
+        } catch (...) {
+            // Nothing more can be done while unwinding.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    connection_.exec("COMMIT");
+    done_ = true;
+}
+
+ConnectionPool::ConnectionPool(std::filesystem::path file, std::size_t maxConnections)
+    : file_(std::move(file)), maxConnections_(maxConnections)
+{
+}
+
+ConnectionPool::Lease::~Lease()
+{
+    if (connection_)
+        pool_->release(std::move(connection_));
+}
+
+ConnectionPool::Lease ConnectionPool::acquire()
+{
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
+    if (!idle_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(connection));
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return Lease(*this, std::make_unique<Connection>(file_));
+    } catch (...) {
+        std::lock_guard relock(mutex_);
+        --open_;
+        available_.notify_one();
+        throw;
+    }
+}
+
+void ConnectionPool::release(std::unique_ptr<Connection> connection)
+{
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(connection));
+    available_.notify_one();
+}
+
+} // namespace vestra

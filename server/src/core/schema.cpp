@@ -1,0 +1,179 @@
+#include "core/schema.h"
+
+#include <array>
+
+namespace vestra {
+
+namespace {
+
+constexpr const char* kSchemaV1 = R"SQL(
+CREATE TABLE users (
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
+  username      TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  name          TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  created_at    TEXT NOT NULL
+);
+CREATE TABLE devices (
+  id           INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id      INTEGER NOT NULL REFERENCES users(id),
+  device_uid   TEXT NOT NULL,
+  device_name  TEXT,
+  platform     TEXT,
+  created_at   TEXT NOT NULL,
+  last_seen_at TEXT NOT NULL,
+  UNIQUE (user_id, device_uid)
+);
+CREATE TABLE tokens (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  token_hash TEXT NOT NULL UNIQUE,
+  user_id    INTEGER NOT NULL REFERENCES users(id),
+  device_id  INTEGER NOT NULL REFERENCES devices(id),
+  created_at TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  revoked_at TEXT
+);
+CREATE TABLE settings (
+  key   TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE stages (
+  id   INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE grades (
+  id       INTEGER PRIMARY KEY,
+  name     TEXT NOT NULL,
+  stage_id INTEGER NOT NULL REFERENCES stages(id)
+);
+CREATE TABLE sections (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  name       TEXT NOT NULL,
+  grade_id   INTEGER NOT NULL REFERENCES grades(id),
+  capacity   INTEGER NOT NULL DEFAULT 30,
+  created_at TEXT NOT NULL,
+  UNIQUE (grade_id, name)
+);
+CREATE TABLE transportation_sectors (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  name       TEXT NOT NULL UNIQUE,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE students (
+  id                  TEXT PRIMARY KEY,
+  first_name          TEXT NOT NULL,
+  father_name         TEXT,
+  grandfather_name    TEXT,
+  last_name           TEXT,
+  mother_name         TEXT,
+  birth_date          TEXT,
+  gender              TEXT NOT NULL,
+  stage_id            INTEGER NOT NULL REFERENCES stages(id),
+  grade_id            INTEGER NOT NULL REFERENCES grades(id),
+  section_id          INTEGER REFERENCES sections(id),
+  section_name        TEXT,
+  transportation_type TEXT NOT NULL,
+  sector_id           INTEGER REFERENCES transportation_sectors(id),
+  academic_status     TEXT NOT NULL,
+  health_status       TEXT,
+  installments_count  INTEGER,
+  landline_phone      TEXT,
+  mother_phone        TEXT,
+  father_phone        TEXT,
+  teacher             TEXT,
+  photo_file          TEXT,
+  search_name         TEXT NOT NULL,
+  create_fingerprint  TEXT NOT NULL,
+  created_at          TEXT NOT NULL,
+  updated_at          TEXT NOT NULL,
+  deleted_at          TEXT
+);
+CREATE INDEX students_listing ON students (deleted_at, created_at);
+CREATE INDEX students_stage ON students (stage_id);
+CREATE TABLE financial_accounts (
+  id                  INTEGER PRIMARY KEY AUTOINCREMENT,
+  student_id          TEXT NOT NULL UNIQUE REFERENCES students(id),
+  base_fee            INTEGER NOT NULL DEFAULT 0,
+  transportation_fee  INTEGER NOT NULL DEFAULT 0,
+  discount_percentage REAL NOT NULL DEFAULT 0,
+  discount_reason     TEXT,
+  net_amount          INTEGER NOT NULL DEFAULT 0,
+  paid_amount         INTEGER NOT NULL DEFAULT 0,
+  created_at          TEXT NOT NULL,
+  updated_at          TEXT NOT NULL
+);
+CREATE TABLE payments (
+  id                   INTEGER PRIMARY KEY AUTOINCREMENT,
+  financial_account_id INTEGER NOT NULL REFERENCES financial_accounts(id),
+  amount               INTEGER NOT NULL CHECK (amount > 0),
+  payment_date         TEXT NOT NULL,
+  receipt_number       TEXT NOT NULL UNIQUE,
+  user_id              INTEGER REFERENCES users(id),
+  created_at           TEXT NOT NULL,
+  updated_at           TEXT NOT NULL
+);
+CREATE INDEX payments_account ON payments (financial_account_id);
+CREATE INDEX payments_date ON payments (payment_date);
+CREATE TABLE audit_log (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  at          TEXT NOT NULL,
+  user_id     INTEGER,
+  username    TEXT,
+  action      TEXT NOT NULL,
+  entity      TEXT NOT NULL,
+  entity_id   TEXT,
+  before_json TEXT,
+  after_json  TEXT
+);
+)SQL";
+
+struct Grade {
+    int id;
+    const char* name;
+    int stage;
+};
+
+constexpr std::array<const char*, 4> kStages = {"روضة", "ابتدائي", "إعدادي", "ثانوي"};
+constexpr std::array<Grade, 15> kGrades = {{
+    {1, "فئة أولى", 1}, {2, "فئة ثانية", 1}, {3, "فئة ثالثة", 1},
+    {4, "أول", 2}, {5, "ثاني", 2}, {6, "ثالث", 2}, {7, "رابع", 2}, {8, "خامس", 2}, {9, "سادس", 2},
+    {10, "سابع", 3}, {11, "ثامن", 3}, {12, "تاسع", 3},
+    {13, "عاشر", 4}, {14, "حادي عشر", 4}, {15, "ثاني عشر", 4},
+}};
+
+void seedReferenceLists(Connection& db)
+{
+    auto stage = db.prepare("INSERT OR IGNORE INTO stages (id, name) VALUES (?, ?)");
+    for (std::size_t i = 0; i < kStages.size(); ++i) {
+        stage.bindAll(static_cast<int>(i + 1), kStages[i]).run();
+        stage.reset();
+    }
+    auto grade = db.prepare("INSERT OR IGNORE INTO grades (id, name, stage_id) VALUES (?, ?, ?)");
+    for (const auto& g : kGrades) {
+        grade.bindAll(g.id, g.name, g.stage).run();
+        grade.reset();
+    }
+}
+
+} // namespace
+
+int schemaVersion(Connection& db)
+{
+    auto stmt = db.prepare("PRAGMA user_version");
+    return stmt.step() ? static_cast<int>(stmt.int64(0)) : 0;
+}
+
+void migrate(Connection& db)
+{
+    Transaction tx(db);
+    int version = schemaVersion(db);
+    if (version > kSchemaVersion)
+        throw DbError("the database was written by a newer vestra-server", SQLITE_ERROR);
+    if (version < 1)
+        db.exec(kSchemaV1);
+    seedReferenceLists(db);
+    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    tx.commit();
+}
+
+} // namespace vestra
