@@ -1,1 +1,45 @@
 #pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class Navigator;
+
+// The program's one top-level window: hosts the root navigator, keeps the
+// screen scaling in step with its size, remembers its size and position,
+// and is the parent of the overlays (notifications) drawn above every page.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppWindow(QWidget* parent = nullptr);
+    ~AppWindow() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    void restoreGeometryFromSettings();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Navigator* m_navigator;
+};
+
+// The root application object: theme, right-to-left layout, title, number
+// formatting, routes, and the window with the splash page as first screen.
+class VestraApp : public QObject {
+    Q_OBJECT
+public:
+    VestraApp();
+    ~VestraApp() override;
+
+    static VestraApp* instance();
+
+    void show();
+    AppWindow* window() const { return m_window; }
+
+    static constexpr const char* title = "مدرسة فيسترا التعليمية";
+
+private:
+    void registerRoutes();
+    QPointer<AppWindow> m_window;
+};

@@ -1,1 +1,43 @@
-int main() { return 0; }
+#include "app.h"
+#include "core/config/app_config.h"
+#include "core/platform/platform_services.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vestra"));
+    QCoreApplication::setApplicationName(QStringLiteral("vestra"));
+
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            QTextStream(stdout) << AppConfigLoader::helpText();
+            return 0;
+        }
+    }
+
+    // 1. Platform integrations, each checked on its own.
+    registerPlatformIntegrations();
+    // 2. The windowing toolkit.
+    QApplication app(argc, argv);
+
+    const auto config = AppConfigLoader::load(app.arguments(), QProcessEnvironment::systemEnvironment());
+    if (!config) {
+        QTextStream(stderr) << "vestra: " << config.error() << "\n"
+                            << "Run `vestra --help` for the options.\n";
+        showStartupError(config.error() + QStringLiteral("\n\nشغّل البرنامج بالخيار --help لعرض الخيارات."));
+        return 2;
+    }
+    AppConfig::setCurrent(*config);
+
+    // 3–7 run on the event loop: database, registry, lists sync, root object.
+    Startup startup;
+    QObject::connect(&startup, &Startup::failed, &app, [](int code) { QCoreApplication::exit(code); });
+    startup.start();
+    return app.exec();
+}

@@ -1,0 +1,76 @@
+#include "core/routes/app_router.h"
+
+#include "core/routes/navigator.h"
+#include "core/utils/logging.h"
+#include "core/utils/navigator_access.h"
+
+namespace {
+
+QHash<QString, AppRouter::PageFactory>& routes()
+{
+    static QHash<QString, AppRouter::PageFactory> table;
+    return table;
+}
+
+QPointer<Navigator>& rootNavigator()
+{
+    static QPointer<Navigator> navigator;
+    return navigator;
+}
+
+QWidget* makePage(const QString& path)
+{
+    const auto it = routes().constFind(path);
+    if (it == routes().constEnd()) {
+        qCWarning(lcUi).noquote() << "⚠️ [Router] unknown route" << path;
+        return nullptr;
+    }
+    QWidget* page = (*it)();
+    page->setProperty("routePath", path);
+    return page;
+}
+
+} // namespace
+
+void AppRouter::registerRoute(const QString& path, PageFactory factory)
+{
+    routes().insert(path, std::move(factory));
+}
+
+Navigator* AppRouter::navigatorKey() { return rootNavigator().data(); }
+
+void AppRouter::attach(Navigator* navigator)
+{
+    rootNavigator() = navigator;
+    navigator->setObjectName(QStringLiteral("rootNavigator"));
+    NavigatorAccess::install([] { return rootNavigator() && rootNavigator()->hasMountedScreen(); },
+                             [](const QString& path) { AppRouter::go(path); });
+}
+
+void AppRouter::go(const QString& path)
+{
+    Navigator* navigator = navigatorKey();
+    if (!navigator)
+        return;
+    // Going to the route already alone on screen keeps that page.
+    if (navigator->depth() == 1 && currentPath() == path)
+        return;
+    if (QWidget* page = makePage(path))
+        navigator->setRoot(page);
+}
+
+void AppRouter::push(const QString& path)
+{
+    if (Navigator* navigator = navigatorKey()) {
+        if (QWidget* page = makePage(path))
+            navigator->push(page);
+    }
+}
+
+QString AppRouter::currentPath()
+{
+    Navigator* navigator = navigatorKey();
+    if (!navigator || !navigator->top())
+        return {};
+    return navigator->top()->property("routePath").toString();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class Navigator;
+class QWidget;
+
+// Named routes over the root navigator. The root object registers the page
+// factories ("/" splash, "/login" sign-in, "/home" main layout) and creates
+// the navigator; code below the screens reaches it through NavigatorAccess.
+class AppRouter {
+public:
+    using PageFactory = std::function<QWidget*()>;
+
+    static void registerRoute(const QString& path, PageFactory factory);
+
+    // The root navigator ("rootNavigator"); null until attach() is called.
+    static Navigator* navigatorKey();
+    // Makes `navigator` the root navigator and installs the NavigatorAccess
+    // hooks used by the 401 handling.
+    static void attach(Navigator* navigator);
+
+    // Replaces the whole navigation stack with the page of `path`.
+    static void go(const QString& path);
+    // Pushes the page of `path` on top.
+    static void push(const QString& path);
+
+    static QString currentPath();
+    static constexpr const char* initialPath = "/";
+};

@@ -1,0 +1,83 @@
+#include "features/splash/presentation/pages/splash_page.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+#include "core/routes/app_router.h"
+#include "core/routes/navigator.h"
+#include "core/utils/screen_scale.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+std::chrono::milliseconds g_duration{2000};
+
+// The emblem, fitted inside a square of `side` pixels.
+class FittedImage : public QLabel {
+public:
+    FittedImage(const QString& path, QWidget* parent) : QLabel(parent), m_pixmap(path)
+    {
+        setAlignment(Qt::AlignCenter);
+    }
+    void fitTo(int side)
+    {
+        setFixedSize(side, side);
+        setPixmap(m_pixmap.scaled(side * devicePixelRatioF(), side * devicePixelRatioF(),
+                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+} // namespace
+
+void SplashPage::setDuration(std::chrono::milliseconds duration) { g_duration = duration; }
+std::chrono::milliseconds SplashPage::duration() { return g_duration; }
+
+SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SplashPage"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColors::primary);
+    setPalette(palette);
+
+    auto* logo = new FittedImage(QStringLiteral(":/assets/images/Picsart_26-04-29_15-29-39-550.png"), this);
+    logo->fitTo(std::clamp(ScreenScale::r(200), 140, 260));
+
+    auto* progress = new QProgressBar(this);
+    progress->setRange(0, 0); // indeterminate
+    progress->setTextVisible(false);
+    progress->setFixedSize(120, 3);
+    progress->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: rgba(255,255,255,60); border: none; border-radius: 1px; }"
+        "QProgressBar::chunk { background: white; border-radius: 1px; }"));
+
+    auto* caption = new QLabel(QStringLiteral("نظام إدارة الطلاب v2.0"), this);
+    caption->setFont(AppTheme::font(14));
+    caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,180);"));
+    caption->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(32);
+    layout->addWidget(progress, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    layout->addStretch();
+
+    // The timer is a child: if the page is gone, it never fires.
+    QTimer::singleShot(g_duration, this, &SplashPage::_onTimeout);
+}
+
+void SplashPage::_onTimeout()
+{
+    // Only while this page is still the one on screen.
+    const Navigator* navigator = AppRouter::navigatorKey();
+    if (navigator && navigator->top() == this)
+        AppRouter::go(QStringLiteral("/login"));
+}

@@ -1,0 +1,91 @@
+#include "app.h"
+#include "core/routes/app_router.h"
+#include "core/routes/navigator.h"
+#include "core/utils/navigator_access.h"
+#include "core/utils/screen_scale.h"
+#include "features/splash/presentation/pages/splash_page.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QLabel>
+#include <QTest>
+
+// The root object, its routes and the splash screen.
+class TestAppShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { SplashPage::setDuration(std::chrono::milliseconds(50)); }
+
+    void rootObjectSetsDirectionTitleAndDigits()
+    {
+        VestraApp app;
+        QCOMPARE(qApp->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(app.window()->windowTitle(), QStringLiteral("مدرسة فيسترا التعليمية"));
+        QCOMPARE(QLocale().toString(1234567), QStringLiteral("1,234,567"));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Cairo"));
+    }
+
+    void splashGoesToLoginAfterItsDelay()
+    {
+        VestraApp app;
+        app.window()->show();
+        QCOMPARE(AppRouter::currentPath(), QStringLiteral("/"));
+        for (int width : {400, 800, 1280})
+            saveShot(app.window(), QStringLiteral("splash"), width);
+        QTRY_COMPARE(AppRouter::currentPath(), QStringLiteral("/login"));
+        QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
+    }
+
+    void splashRemovedEarlyDoesNotNavigate()
+    {
+        VestraApp app;
+        AppRouter::go(QStringLiteral("/home"));
+        QTest::qWait(150);
+        QCOMPARE(AppRouter::currentPath(), QStringLiteral("/home"));
+    }
+
+    void navigatorAccessReachesTheRootNavigator()
+    {
+        {
+            VestraApp app;
+            QVERIFY(NavigatorAccess::hasMountedScreen());
+            NavigatorAccess::go(QStringLiteral("/login"));
+            QCOMPARE(AppRouter::currentPath(), QStringLiteral("/login"));
+        }
+        QVERIFY(!NavigatorAccess::hasMountedScreen());
+    }
+
+    void pushForResultResumesWithThePopResult()
+    {
+        Navigator navigator;
+        navigator.setRoot(new QLabel("root"));
+        auto* page = new QLabel("page");
+        QVariant received;
+        bool resumed = false;
+        auto waiter = [&]() -> QCoro::Task<> {
+            received = co_await navigator.pushForResult(page);
+            resumed = true;
+        };
+        auto task = waiter();
+        QCOMPARE(navigator.top(), page);
+        navigator.pop(QStringLiteral("saved"));
+        QTRY_VERIFY(resumed);
+        QCOMPARE(received.toString(), QStringLiteral("saved"));
+        QCOMPARE(navigator.depth(), 1);
+        navigator.pop(); // the last page is never removed
+        QCOMPARE(navigator.depth(), 1);
+    }
+
+    void textScalesByTheSmallerAxis()
+    {
+        ScreenScale::setWindowSize({1280, 800});
+        QCOMPARE(ScreenScale::sp(16), 15);   // 800 / 844 of the design size
+        QCOMPARE(ScreenScale::w(390), 1280);
+        ScreenScale::setWindowSize({390, 844});
+        QCOMPARE(ScreenScale::sp(16), 16);
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "test_app_shell.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+// Renders `widget` at `width` × `height` into $VESTRA_SHOT_DIR/<name>-<width>.png
+// when that variable is set (for looking at screens); does nothing otherwise.
+inline void saveShot(QWidget* widget, const QString& name, int width, int height = 800)
+{
+    const QString dir = qEnvironmentVariable("VESTRA_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->resize(width, height);
+    widget->grab().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(width)));
+}
