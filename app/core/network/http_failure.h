@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/error/exceptions.h"
+#include "core/network/http_request.h"
+#include "core/network/http_response.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <variant>
+
+enum class HttpFailureKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    connectionError,
+    badResponse,
+    cancelled,
+    other,
+};
+
+// Text name of a kind ("connectionTimeout", ...), for logs and test output.
+const char* toString(HttpFailureKind kind);
+
+// The exception kind the hooks attach to a failure; monostate when none.
+using HttpErrorObject = std::variant<std::monostate, ServerException, NoInternetException,
+                                     UnauthenticatedException, ValidationException,
+                                     RateLimitException>;
+
+// What the HTTP client throws when a request does not end in an accepted
+// answer. Data sources catch it and turn it into one exception kind:
+//
+//   catch (const HttpFailure& failure) {
+//       if (failure.errorIs<NoInternetException>()) throw NoInternetException();
+//       if (const auto* server = failure.errorAs<ServerException>()) ...
+//       if (failure.response) ... failure.response->body["message"] ...
+//   }
+class HttpFailure : public std::exception {
+public:
+    HttpFailure(HttpRequest request, HttpFailureKind kind,
+                std::optional<HttpResponse> response = std::nullopt,
+                HttpErrorObject error = {}, std::optional<QString> description = std::nullopt);
+
+    HttpRequest request;
+    std::optional<HttpResponse> response; // the answer, when there was one
+    HttpFailureKind kind;
+    HttpErrorObject error;                // set by the hooks
+    std::optional<QString> description;   // the client's own words, when any
+
+    bool hasError() const { return !std::holds_alternative<std::monostate>(error); }
+    template <typename E>
+    bool errorIs() const { return std::holds_alternative<E>(error); }
+    template <typename E>
+    const E* errorAs() const { return std::get_if<E>(&error); }
+    // Throws the error object as the exception it is; does nothing without one.
+    void rethrowError() const;
+
+    // The answer's status, when there was an answer.
+    std::optional<int> statusCode() const;
+
+    const char* what() const noexcept override;
+
+private:
+    mutable std::string m_what;
+};
