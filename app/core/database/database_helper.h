@@ -40,19 +40,23 @@ using DbResultOf = std::decay_t<std::invoke_result_t<F&, QSqlDatabase&>>;
 // Every statement runs on the dedicated database thread; callers on the UI
 // thread co_await the outcome, never block on it:
 //
-//   auto names = co_await db->run([](QSqlDatabase& db) {
-//       QSqlQuery query = Sql::exec(db, "SELECT full_name FROM students WHERE stage_id = ?", {stageId});
-//       QStringList names;
-//       while (query.next()) names << query.value(0).toString();
-//       return names;
-//   });
+//   auto read = [stageId](QSqlDatabase& db) {
+//       QSqlQuery query = Sql::exec(db, "SELECT CAST(json_data AS BLOB) FROM students WHERE stage_id = ?",
+//                                   {stageId});
+//       QList<QByteArray> rows;
+//       while (query.next()) rows << query.value(0).toByteArray();
+//       return rows;
+//   };
+//   const QList<QByteArray> rows = co_await db->run(std::move(read));
 //
 // The work's return value, or the exception it throws, comes back to the
-// awaiting coroutine. Use it from the UI thread only.
+// awaiting coroutine. Use it from the UI thread only. Reading JSON as a
+// BLOB into QByteArray is about twice as fast as QString; decode the rows on
+// a worker, not here and not on the UI thread.
 //
-// g++ 12 destroys a lambda twice when it is written, with by-value captures,
-// inside a co_await expression (heap corruption). In a coroutine, name the
-// work first:  auto work = [id](QSqlDatabase& db) {...};  co_await db->run(std::move(work));
+// The work is named before the co_await on purpose: g++ 12 destroys a lambda
+// with by-value captures twice when it is written inside a co_await
+// expression (heap corruption).
 class DatabaseHelper : public std::enable_shared_from_this<DatabaseHelper> {
 public:
     static inline const QString fileName = QStringLiteral("vestra_school_v4.db");
