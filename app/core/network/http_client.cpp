@@ -4,12 +4,10 @@
 #include "core/network/request_watchdog.h"
 #include "core/utils/logging.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -306,8 +304,9 @@ std::expected<void, QString> HttpClient::installTrustedCa(const QString& pemPath
 
 QNetworkAccessManager* HttpClient::networkManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    // Lives for the whole process and is never destroyed: replies that are
+    // still awaited must not lose their manager, and tearing it down together
+    // with the application object upsets Qt's TLS connections.
+    static QNetworkAccessManager* manager = new QNetworkAccessManager;
     return manager;
 }

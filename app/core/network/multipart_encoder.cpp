@@ -36,8 +36,9 @@ std::expected<EncodedMultipart, QString> encodeMultipart(const MultipartBody& bo
             return std::unexpected(QStringLiteral("تعذر قراءة الملف: ") + file.filePath);
         const QByteArray content = input.readAll();
         const QString fileName = file.fileName.isEmpty() ? QFileInfo(file.filePath).fileName() : file.fileName;
-        const QByteArray contentType = file.contentType.isEmpty() ? QByteArray("application/octet-stream")
-                                                                  : file.contentType.toUtf8();
+        QByteArray contentType = file.contentType.isEmpty() ? QByteArray("application/octet-stream")
+                                                            : file.contentType.toUtf8();
+        contentType.replace('\r', ' ').replace('\n', ' ');
         encoded.body += "--" + boundary + "\r\n";
         encoded.body += "Content-Disposition: form-data; name=" + quoted(file.field)
             + "; filename=" + quoted(fileName) + "\r\n";

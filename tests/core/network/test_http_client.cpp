@@ -1,0 +1,461 @@
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/network/http_client.h"
+#include "core/storage/memory_secure_store.h"
+#include "core/storage/preference_store.h"
+#include "core/utils/navigator_access.h"
+
+#include "support/async_test.h"
+#include "support/fake_http_server.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs a request that must fail and returns its failure (nothing when it
+// succeeded).
+std::optional<HttpFailure> failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const HttpFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+QString errorName(const HttpFailure& failure)
+{
+    static const char* const names[] = {"none", "ServerException", "NoInternetException",
+                                        "UnauthenticatedException", "ValidationException",
+                                        "RateLimitException"};
+    return QString::fromLatin1(names[failure.error.index()]);
+}
+
+// Collects every log line while it lives.
+class LogCapture {
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handler); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QString all() const { return s_lines.join('\n'); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void authorizationHeader_data();
+    void authorizationHeader();
+    void unauthorizedEndsSession_data();
+    void unauthorizedEndsSession();
+    void errorAnswers_data();
+    void errorAnswers();
+    void serverFailureKeepsAnswerWithoutError_data();
+    void serverFailureKeepsAnswerWithoutError();
+    void acceptedAnswers_data();
+    void acceptedAnswers();
+    void transportFailures_data();
+    void transportFailures();
+    void slowAnswerWithinLimitsArrives();
+    void methodsAndPaths_data();
+    void methodsAndPaths();
+    void jsonBodyKeepsKeyOrderAndReals_data();
+    void jsonBodyKeepsKeyOrderAndReals();
+    void queryParametersArriveIntact();
+    void multipartFileArrivesIntact();
+    void contentTypeOverride();
+    void unreadableUploadFileFails();
+    void logsNeverHoldSecrets();
+
+private:
+    std::shared_ptr<HttpClient> dioClient() { return createDioClient(m_tokens, m_server->baseUrl()); }
+
+    std::unique_ptr<FakeHttpServer> m_server;
+    std::shared_ptr<MemorySecureStore> m_tokens;
+    QTemporaryDir m_dir;
+    bool m_mounted = true;
+    QStringList m_visited;
+};
+
+void TestHttpClient::init()
+{
+    m_server = std::make_unique<FakeHttpServer>();
+    QVERIFY(m_server->start());
+    m_tokens = std::make_shared<MemorySecureStore>();
+    m_mounted = true;
+    m_visited.clear();
+    NavigatorAccess::install([this] { return m_mounted; }, [this](const QString& path) { m_visited << path; });
+}
+
+void TestHttpClient::cleanup()
+{
+    NavigatorAccess::uninstall();
+    m_server.reset();
+}
+
+void TestHttpClient::authorizationHeader_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<QString>("expected"); // empty: no header at all
+    QTest::newRow("no token") << std::optional<QString>() << QString();
+    QTest::newRow("empty token") << std::optional<QString>("") << QString();
+    QTest::newRow("token") << std::optional<QString>("x") << QString("Bearer x");
+}
+
+void TestHttpClient::authorizationHeader()
+{
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QString, expected);
+    if (stored)
+        runTask(m_tokens->write("auth_token", *stored));
+    m_server->on("GET", "/api/dashboard", FakeResponse::json(200, R"({"data":{}})"));
+
+    runTask(dioClient()->get("/api/dashboard"));
+
+    const RecordedRequest request = m_server->requests().at(0);
+    QCOMPARE(request.hasHeader("Authorization"), !expected.isEmpty());
+    QCOMPARE(QString::fromStdString(request.header("Authorization")), expected);
+    QCOMPARE(request.header("Accept"), "application/json");
+    QCOMPARE(request.header("Content-Type"), "application/json");
+}
+
+void TestHttpClient::unauthorizedEndsSession_data()
+{
+    QTest::addColumn<bool>("mounted");
+    QTest::newRow("screen shown") << true;
+    QTest::newRow("no screen yet") << false;
+}
+
+void TestHttpClient::unauthorizedEndsSession()
+{
+    QFETCH(bool, mounted);
+    m_mounted = mounted;
+    PreferenceStore preferences(m_dir.filePath("prefs.ini"));
+    QVERIFY(runTask(preferences.setString("device_id", "device-1")));
+    runTask(m_tokens->write("auth_token", "old"));
+    m_server->on("POST", "/api/login", FakeResponse::json(401, R"({"message":"expired"})"));
+
+    const auto failure = failureOf(dioClient()->post("/api/login", Json{{"username", "a"}}));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, HttpFailureKind::badResponse);
+    QVERIFY(failure->errorIs<UnauthenticatedException>());
+    QCOMPARE(failure->statusCode(), 401);
+    QCOMPARE(failure->response->body["message"].get<std::string>(), "expired");
+    QCOMPARE(failure->request.path, "/api/login");
+    QCOMPARE(runTask(m_tokens->read("auth_token")), std::nullopt);
+    QCOMPARE(preferences.getString("device_id"), std::optional<QString>("device-1"));
+    QCOMPARE(m_visited, mounted ? QStringList{"/login"} : QStringList{});
+}
+
+void TestHttpClient::errorAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("message"); // ServerException only
+
+    QTest::newRow("404 with message") << 404 << R"({"message":"الطالب غير موجود"})"
+                                      << "ServerException" << "الطالب غير موجود";
+    QTest::newRow("404 empty") << 404 << "" << "ServerException" << "خطأ في الخادم (404).";
+    QTest::newRow("404 array") << 404 << "[1]" << "ServerException" << "خطأ في الخادم (404).";
+    QTest::newRow("404 not json") << 404 << "<html>not found</html>" << "ServerException"
+                                  << "خطأ في الخادم (404).";
+    QTest::newRow("400 null message") << 400 << R"({"message":null})" << "ServerException"
+                                      << "خطأ في الخادم (400).";
+    QTest::newRow("409 numeric message") << 409 << R"({"message":42})" << "ServerException" << "42";
+    QTest::newRow("422") << 422 << R"({"message":"invalid","errors":{"receipt_number":["taken"]}})"
+                         << "ValidationException" << "";
+    QTest::newRow("429") << 429 << R"({"message":"slow down"})" << "RateLimitException" << "";
+    QTest::newRow("302 not followed") << 302 << "" << "ServerException" << "خطأ في الخادم (302).";
+}
+
+void TestHttpClient::errorAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QString, error);
+    QFETCH(QString, message);
+    m_server->on("GET", "/api/students/7", FakeResponse::json(status, body.toStdString()));
+
+    const auto failure = failureOf(dioClient()->get(ApiEndpoints::student("7")));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, HttpFailureKind::badResponse);
+    QCOMPARE(errorName(*failure), error);
+    QCOMPARE(failure->statusCode(), status);
+    QCOMPARE(failure->response->rawBody, body.toUtf8());
+    if (const auto* server = failure->errorAs<ServerException>()) {
+        QCOMPARE(server->message, message);
+        QCOMPARE(server->statusCode, status);
+    }
+    if (status == 422)
+        QCOMPARE(failure->response->body["errors"]["receipt_number"][0].get<std::string>(), "taken");
+    // The hooks keep their hands off the session on other statuses.
+    QVERIFY(m_visited.isEmpty());
+}
+
+void TestHttpClient::serverFailureKeepsAnswerWithoutError_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("500") << 500;
+    QTest::newRow("503") << 503;
+}
+
+void TestHttpClient::serverFailureKeepsAnswerWithoutError()
+{
+    QFETCH(int, status);
+    m_server->on("GET", "/api/students", FakeResponse::json(status, R"({"message":"maintenance"})"));
+
+    const auto failure = failureOf(dioClient()->get("/api/students"));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, HttpFailureKind::badResponse);
+    QVERIFY(!failure->hasError());
+    QCOMPARE(failure->statusCode(), status);
+    QCOMPARE(failure->response->body["message"].get<std::string>(), "maintenance");
+    QVERIFY(failure->description.has_value());
+    QVERIFY(failure->description->contains(QString::number(status)));
+}
+
+void TestHttpClient::acceptedAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("isJson");
+    QTest::newRow("200 object") << 200 << R"({"data":{"b":1,"a":2.5}})" << true;
+    QTest::newRow("201 array") << 201 << "[1,2]" << true;
+    QTest::newRow("204 empty") << 204 << "" << false;
+    QTest::newRow("200 image bytes") << 200 << "\x89PNG\r\n" << false;
+}
+
+void TestHttpClient::acceptedAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(bool, isJson);
+    m_server->on("GET", "/api/x", FakeResponse::json(status, body.toStdString()));
+
+    const HttpResponse response = runTask(dioClient()->get("/api/x"));
+
+    QCOMPARE(response.statusCode, status);
+    QCOMPARE(response.rawBody, body.toUtf8());
+    QCOMPARE(response.body.is_null(), !isJson);
+    if (isJson)
+        QCOMPARE(response.body.dump(), body.toStdString());
+}
+
+void TestHttpClient::transportFailures_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("withHooks");
+    QTest::addColumn<HttpFailureKind>("kind");
+    QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError;
+    QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError;
+    QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout;
+    QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout;
+    QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout;
+}
+
+void TestHttpClient::transportFailures()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, withHooks);
+    QFETCH(HttpFailureKind, kind);
+
+    UnansweredPort unanswered;
+    QString baseUrl = m_server->baseUrl();
+    if (situation == "refused")
+        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort());
+    if (situation == "unanswered")
+        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(unanswered.port());
+    m_server->on("GET", "/api/students", FakeResponse::json(200, "{}", 20s));
+
+    auto client = withHooks ? createDioClient(m_tokens, baseUrl) : std::make_shared<HttpClient>(baseUrl);
+    client->setTimeouts(HttpTimeouts{300ms, 300ms, 20s});
+    RequestOptions options;
+    options.receiveTimeout = 300ms; // per-request override of the 20 s above
+
+    const auto failure = failureOf(client->get("/api/students", {}, options));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, kind);
+    QVERIFY(!failure->response);
+    QCOMPARE(failure->errorIs<NoInternetException>(), withHooks);
+    QVERIFY(withHooks ? !failure->description : true);
+}
+
+void TestHttpClient::slowAnswerWithinLimitsArrives()
+{
+    // Waiting for the answer belongs to the receive limit, not the connect one.
+    m_server->on("GET", "/api/dashboard", FakeResponse::json(200, R"({"ok":true})", 600ms));
+    auto client = dioClient();
+    client->setTimeouts(HttpTimeouts{200ms, 200ms, 10s});
+
+    const HttpResponse response = runTask(client->get("/api/dashboard"));
+
+    QVERIFY(response.body["ok"] == true);
+}
+
+void TestHttpClient::methodsAndPaths_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("GET") << "GET" << "/api/students";
+    QTest::newRow("POST without body") << "POST" << "/api/logout";
+    QTest::newRow("PUT") << "PUT" << ApiEndpoints::payment(12);
+    QTest::newRow("DELETE") << "DELETE" << ApiEndpoints::student(5);
+}
+
+void TestHttpClient::methodsAndPaths()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    m_server->on(method.toStdString(), path.toStdString(), FakeResponse::json(200, "{}"));
+    auto client = dioClient();
+
+    if (method == "GET")
+        runTask(client->get(path));
+    else if (method == "POST")
+        runTask(client->post(path));
+    else if (method == "PUT")
+        runTask(client->put(path, Json{{"amount", 1}}));
+    else
+        runTask(client->del(path));
+
+    const RecordedRequest request = m_server->requests().at(0);
+    QCOMPARE(QString::fromStdString(request.method), method);
+    QCOMPARE(QString::fromStdString(request.path), path);
+    if (method == "POST")
+        QVERIFY(request.body.empty());
+}
+
+void TestHttpClient::jsonBodyKeepsKeyOrderAndReals_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("POST") << "POST";
+    QTest::newRow("PUT") << "PUT";
+}
+
+void TestHttpClient::jsonBodyKeepsKeyOrderAndReals()
+{
+    QFETCH(QString, method);
+    m_server->on(method.toStdString(), "/api/payments", FakeResponse::json(200, "{}"));
+    Json body;
+    body["student_id"] = 9;
+    body["amount"] = 250.0;
+    body["receipt_number"] = "R-1";
+    body["note"] = "دفعة أولى";
+
+    auto client = dioClient();
+    runTask(method == "POST" ? client->post("/api/payments", body) : client->put("/api/payments", body));
+
+    QCOMPARE(m_server->requests().at(0).body,
+             std::string(R"({"student_id":9,"amount":250.0,"receipt_number":"R-1","note":"دفعة أولى"})"));
+}
+
+void TestHttpClient::queryParametersArriveIntact()
+{
+    m_server->on("GET", "/api/students", FakeResponse::json(200, "{}"));
+
+    runTask(dioClient()->get("/api/students", {{"search", "a+b c&d"}, {"name", "أحمد"}, {"page", "2"}}));
+
+    const RecordedRequest request = m_server->requests().at(0);
+    QCOMPARE(request.params.find("search")->second, "a+b c&d");
+    QCOMPARE(request.params.find("name")->second, "أحمد");
+    QCOMPARE(request.params.find("page")->second, "2");
+}
+
+void TestHttpClient::multipartFileArrivesIntact()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3 * 256; ++i)
+        bytes.append(char(i % 256));
+    bytes.append("\r\n--not-a-boundary--\r\n");
+    const QString path = m_dir.filePath("photo.jpg");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    m_server->on("POST", "/api/students", FakeResponse::json(201, R"({"data":{"id":1}})"));
+    runTask(m_tokens->write("auth_token", "t"));
+
+    MultipartBody body;
+    body.fields = {{"first_name", "أحمد"}, {"stage_id", "2"}};
+    body.file = MultipartFile{"photo", path, {}, "image/jpeg"};
+    RequestOptions options;
+    options.sendTimeout = 120s;
+    options.receiveTimeout = 120s;
+    const HttpResponse response = runTask(dioClient()->postMultipart("/api/students", body, options));
+
+    QCOMPARE(response.statusCode, 201);
+    const RecordedRequest request = m_server->requests().at(0);
+    QVERIFY(request.header("Content-Type").starts_with("multipart/form-data; boundary="));
+    QCOMPARE(request.header("Authorization"), "Bearer t");
+    QCOMPARE(request.formFields.at("first_name"), "أحمد");
+    QCOMPARE(request.formFields.at("stage_id"), "2");
+    const RecordedFile& photo = request.files.at("photo");
+    QCOMPARE(photo.fileName, "photo.jpg");
+    QCOMPARE(photo.contentType, "image/jpeg");
+    QCOMPARE(QByteArray::fromStdString(photo.content), bytes);
+}
+
+void TestHttpClient::contentTypeOverride()
+{
+    m_server->on("POST", "/api/x", FakeResponse::json(200, "{}"));
+    RequestOptions options;
+    options.contentType = "application/vnd.vestra+json";
+
+    runTask(dioClient()->post("/api/x", Json{{"a", 1}}, options));
+
+    QCOMPARE(m_server->requests().at(0).header("Content-Type"), "application/vnd.vestra+json");
+}
+
+void TestHttpClient::unreadableUploadFileFails()
+{
+    MultipartBody body;
+    body.file = MultipartFile{"photo", m_dir.filePath("missing.jpg"), {}, "image/jpeg"};
+
+    const auto failure = failureOf(dioClient()->postMultipart("/api/students", body));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, HttpFailureKind::other);
+    QVERIFY(!failure->hasError());
+    QVERIFY(failure->description && failure->description->contains("missing.jpg"));
+    QVERIFY(m_server->requests().empty());
+}
+
+void TestHttpClient::logsNeverHoldSecrets()
+{
+    m_server->on("POST", "/api/login", FakeResponse::json(200, R"({"data":{"token":"new-secret-token"}})"));
+    m_server->on("GET", "/api/students", FakeResponse::json(401, "{}"));
+    runTask(m_tokens->write("auth_token", "stored-secret-token"));
+    LogCapture log;
+
+    auto client = dioClient();
+    runTask(client->post("/api/login", Json{{"username", "admin"}, {"password", "pa55-word"}}));
+    QVERIFY(failureOf(client->get("/api/students")));
+
+    const QString lines = log.all();
+    QVERIFY2(lines.contains("POST /api/login"), qPrintable(lines));
+    QVERIFY(lines.contains("401"));
+    for (const char* secret : {"secret-token", "pa55-word", "Bearer", "Authorization"})
+        QVERIFY2(!lines.contains(QLatin1String(secret)), secret);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "test_http_client.moc"
