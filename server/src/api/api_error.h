@@ -42,3 +42,7 @@ private:
 };
 
 } // namespace vestra
+
+namespace vestra {
+inline json orNullText(const std::optional<std::string>& value) { return value ? json(*value) : json(nullptr); }
+} // namespace vestra

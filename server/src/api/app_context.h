@@ -1,0 +1,36 @@
+#pragma once
+// What every request handler shares: the database pool, the clock, the data
+// folder and the sign-in throttle.
+
+#include "core/database.h"
+#include "core/time_util.h"
+#include "security/login_throttle.h"
+
+#include <filesystem>
+
+namespace vestra {
+
+std::filesystem::path databaseFile(const std::filesystem::path& dataDir);
+
+struct AppContext {
+    explicit AppContext(std::filesystem::path dir, Clock clk = systemClock())
+        : dataDir(std::move(dir)), pool(databaseFile(dataDir)), clock(std::move(clk)) {}
+
+    std::filesystem::path photoDir() const { return dataDir / "photos"; }
+    std::string nowText() const { return isoTimestamp(clock()); }
+    std::string today() const { return isoDate(clock()); }
+
+    std::filesystem::path dataDir;
+    ConnectionPool pool;
+    Clock clock;
+    LoginThrottle throttle;
+};
+
+// The signed-in user a request acts for.
+struct Actor {
+    std::int64_t userId = 0;
+    std::string username;
+    std::int64_t tokenId = 0;
+};
+
+} // namespace vestra

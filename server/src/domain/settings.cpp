@@ -1,0 +1,44 @@
+#include "domain/settings.h"
+
+#include "api/request_fields.h"
+
+namespace vestra {
+
+std::optional<std::string> readSetting(Connection& db, const std::string& key)
+{
+    auto stmt = db.prepare("SELECT value FROM settings WHERE key = ?");
+    stmt.bindAll(key);
+    if (!stmt.step())
+        return std::nullopt;
+    return stmt.text(0);
+}
+
+void writeSetting(Connection& db, const std::string& key, const std::string& value)
+{
+    db.prepare("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .bindAll(key, value)
+        .run();
+}
+
+LateRule loadLateRule(Connection& db)
+{
+    LateRule rule;
+    if (auto days = readSetting(db, "late_days_threshold"); days)
+        if (auto v = parseInteger(*days))
+            rule.daysThreshold = static_cast<long>(*v);
+    if (auto paid = readSetting(db, "late_max_paid_cents"); paid)
+        if (auto v = parseInteger(*paid))
+            rule.maxPaid = *v;
+    if (auto start = readSetting(db, "school_year_start"); start)
+        rule.schoolYearStart = *start;
+    return rule;
+}
+
+void saveLateRule(Connection& db, const LateRule& rule)
+{
+    writeSetting(db, "late_days_threshold", std::to_string(rule.daysThreshold));
+    writeSetting(db, "late_max_paid_cents", std::to_string(rule.maxPaid));
+    writeSetting(db, "school_year_start", rule.schoolYearStart);
+}
+
+} // namespace vestra

@@ -1,0 +1,264 @@
+#include "domain/student_repository.h"
+
+namespace vestra {
+
+std::string accountStatus(Cents net, Cents paid)
+{
+    Cents remaining = net - paid;
+    if (net > 0 && remaining <= 0)
+        return "paid";
+    if (paid > 0 && remaining > 0)
+        return "partial";
+    return "unpaid";
+}
+
+std::string statusText(const std::string& status)
+{
+    if (status == "paid")
+        return "مسدّد بالكامل";
+    if (status == "partial")
+        return "مسدّد جزئياً";
+    return "لم يسدّد";
+}
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT s.id, s.first_name, s.father_name, s.grandfather_name, s.last_name, s.mother_name, s.birth_date, "
+    "s.gender, s.stage_id, st.name, s.grade_id, g.name, s.section_id, COALESCE(sec.name, s.section_name), "
+    "s.transportation_type, s.sector_id, ts.name, s.academic_status, s.health_status, s.installments_count, "
+    "s.landline_phone, s.mother_phone, s.father_phone, s.teacher, s.photo_file, s.create_fingerprint, "
+    "s.created_at, s.updated_at, s.deleted_at, "
+    "a.id, a.base_fee, a.transportation_fee, a.discount_percentage, a.discount_reason, a.net_amount, a.paid_amount ";
+
+constexpr const char* kFrom =
+    "FROM students s JOIN financial_accounts a ON a.student_id = s.id "
+    "JOIN stages st ON st.id = s.stage_id JOIN grades g ON g.id = s.grade_id "
+    "LEFT JOIN sections sec ON sec.id = s.section_id "
+    "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
+
+StudentRow readRow(const Statement& q)
+{
+    StudentRow r;
+    int c = 0;
+    r.id = q.text(c++);
+    r.firstName = q.text(c++);
+    r.fatherName = q.optText(c++);
+    r.grandfatherName = q.optText(c++);
+    r.lastName = q.optText(c++);
+    r.motherName = q.optText(c++);
+    r.birthDate = q.optText(c++);
+    r.gender = q.text(c++);
+    r.stageId = q.int64(c++);
+    r.stageName = q.text(c++);
+    r.gradeId = q.int64(c++);
+    r.gradeName = q.text(c++);
+    r.sectionId = q.optInt64(c++);
+    r.sectionName = q.optText(c++);
+    r.transportationType = q.text(c++);
+    r.sectorId = q.optInt64(c++);
+    r.sectorName = q.optText(c++);
+    r.academicStatus = q.text(c++);
+    r.healthStatus = q.optText(c++);
+    r.installmentsCount = q.optInt64(c++);
+    r.landlinePhone = q.optText(c++);
+    r.motherPhone = q.optText(c++);
+    r.fatherPhone = q.optText(c++);
+    r.teacher = q.optText(c++);
+    r.photoFile = q.optText(c++);
+    r.createFingerprint = q.text(c++);
+    r.createdAt = q.text(c++);
+    r.updatedAt = q.text(c++);
+    r.deletedAt = q.optText(c++);
+    r.account.id = q.int64(c++);
+    r.account.baseFee = q.int64(c++);
+    r.account.transportFee = q.int64(c++);
+    r.account.discountPercent = q.real(c++);
+    r.account.discountReason = q.optText(c++);
+    r.account.net = q.int64(c++);
+    r.account.paid = q.int64(c++);
+    return r;
+}
+
+using Param = std::variant<std::int64_t, std::string>;
+
+struct Where {
+    std::string sql = "WHERE s.deleted_at IS NULL";
+    std::vector<Param> params;
+
+    int bind(Statement& stmt) const
+    {
+        int index = 1;
+        for (const auto& p : params)
+            std::visit([&](const auto& v) { stmt.bind(index++, v); }, p);
+        return index;
+    }
+};
+
+std::string likePattern(const std::string& word)
+{
+    std::string out = "%";
+    for (char c : word) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+
+Where buildWhere(const StudentFilter& f)
+{
+    Where w;
+    if (f.stageId) {
+        w.sql += " AND s.stage_id = ?";
+        w.params.emplace_back(*f.stageId);
+    }
+    for (const auto& word : f.words) {
+        w.sql += " AND s.search_name LIKE ? ESCAPE '\\'";
+        w.params.emplace_back(likePattern(word));
+    }
+    if (f.status) {
+        w.sql += std::string(" AND ") + kStatusSql + " = ?";
+        w.params.emplace_back(*f.status);
+    }
+    if (f.lateOnly) {
+        // Late: still owing, paid at most the limit, and the threshold has
+        // passed since the later of the school-year start and registration.
+        w.sql += " AND a.net_amount - a.paid_amount > 0 AND a.paid_amount <= ?"
+                 " AND julianday(?) - julianday(MAX(?, substr(s.created_at, 1, 10))) >= ?";
+        w.params.emplace_back(f.lateRule.maxPaid);
+        w.params.emplace_back(f.today);
+        w.params.emplace_back(f.lateRule.schoolYearStart);
+        w.params.emplace_back(static_cast<std::int64_t>(f.lateRule.daysThreshold));
+    }
+    return w;
+}
+
+std::string searchName(const StudentRow& r)
+{
+    std::string out = r.firstName;
+    for (const auto* part : {&r.fatherName, &r.grandfatherName, &r.lastName})
+        out += " " + part->value_or("");
+    return out;
+}
+
+} // namespace
+
+std::optional<StudentRow> StudentRepository::find(const std::string& id, bool includeDeleted)
+{
+    std::string sql = std::string(kSelect) + kFrom + "WHERE s.id = ?";
+    if (!includeDeleted)
+        sql += " AND s.deleted_at IS NULL";
+    auto q = db_.prepare(sql);
+    q.bindAll(id);
+    if (!q.step())
+        return std::nullopt;
+    return readRow(q);
+}
+
+PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page)
+{
+    PageResult result;
+    result.total = count(filter);
+    Where w = buildWhere(filter);
+    auto q = db_.prepare(std::string(kSelect) + kFrom + w.sql +
+                         " ORDER BY s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?");
+    int index = w.bind(q);
+    q.bind(index++, static_cast<std::int64_t>(kPageSize));
+    q.bind(index, (page - 1) * kPageSize);
+    while (q.step())
+        result.rows.push_back(readRow(q));
+    return result;
+}
+
+std::int64_t StudentRepository::count(const StudentFilter& filter)
+{
+    Where w = buildWhere(filter);
+    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + kFrom + w.sql);
+    w.bind(q);
+    return q.step() ? q.int64(0) : 0;
+}
+
+AccountSummary StudentRepository::summary(const StudentFilter& filter)
+{
+    Where w = buildWhere(filter);
+    auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
+                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) ") +
+                         kFrom + w.sql);
+    w.bind(q);
+    AccountSummary s;
+    if (q.step()) {
+        s.totalRemaining = q.int64(0);
+        s.owingCount = q.int64(1);
+    }
+    return s;
+}
+
+std::vector<PaymentRow> StudentRepository::payments(std::int64_t accountId)
+{
+    auto q = db_.prepare("SELECT id, financial_account_id, amount, payment_date, receipt_number, created_at "
+                         "FROM payments WHERE financial_account_id = ? ORDER BY payment_date, id");
+    q.bindAll(accountId);
+    std::vector<PaymentRow> out;
+    while (q.step())
+        out.push_back({q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)});
+    return out;
+}
+
+void StudentRepository::insert(const StudentRow& r)
+{
+    db_.prepare("INSERT INTO students (id, first_name, father_name, grandfather_name, last_name, mother_name, "
+                "birth_date, gender, stage_id, grade_id, section_id, section_name, transportation_type, sector_id, "
+                "academic_status, health_status, installments_count, landline_phone, mother_phone, father_phone, "
+                "teacher, photo_file, search_name, create_fingerprint, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(r.id, r.firstName, r.fatherName, r.grandfatherName, r.lastName, r.motherName, r.birthDate, r.gender,
+                 r.stageId, r.gradeId, r.sectionId, r.sectionName, r.transportationType, r.sectorId,
+                 r.academicStatus, r.healthStatus, r.installmentsCount, r.landlinePhone, r.motherPhone,
+                 r.fatherPhone, r.teacher, r.photoFile, searchName(r), r.createFingerprint, r.createdAt,
+                 r.updatedAt)
+        .run();
+    const auto& a = r.account;
+    db_.prepare("INSERT INTO financial_accounts (student_id, base_fee, transportation_fee, discount_percentage, "
+                "discount_reason, net_amount, paid_amount, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
+        .bindAll(r.id, a.baseFee, a.transportFee, a.discountPercent, a.discountReason, a.net, r.createdAt,
+                 r.updatedAt)
+        .run();
+}
+
+void StudentRepository::update(const StudentRow& r)
+{
+    db_.prepare("UPDATE students SET first_name = ?, father_name = ?, grandfather_name = ?, last_name = ?, "
+                "mother_name = ?, birth_date = ?, gender = ?, stage_id = ?, grade_id = ?, section_id = ?, "
+                "section_name = ?, transportation_type = ?, sector_id = ?, academic_status = ?, health_status = ?, "
+                "installments_count = ?, landline_phone = ?, mother_phone = ?, father_phone = ?, teacher = ?, "
+                "photo_file = ?, search_name = ?, updated_at = ? WHERE id = ?")
+        .bindAll(r.firstName, r.fatherName, r.grandfatherName, r.lastName, r.motherName, r.birthDate, r.gender,
+                 r.stageId, r.gradeId, r.sectionId, r.sectionName, r.transportationType, r.sectorId,
+                 r.academicStatus, r.healthStatus, r.installmentsCount, r.landlinePhone, r.motherPhone,
+                 r.fatherPhone, r.teacher, r.photoFile, searchName(r), r.updatedAt, r.id)
+        .run();
+    const auto& a = r.account;
+    db_.prepare("UPDATE financial_accounts SET base_fee = ?, transportation_fee = ?, discount_percentage = ?, "
+                "discount_reason = ?, net_amount = ?, updated_at = ? WHERE id = ?")
+        .bindAll(a.baseFee, a.transportFee, a.discountPercent, a.discountReason, a.net, r.updatedAt, a.id)
+        .run();
+}
+
+void StudentRepository::softDelete(const std::string& id, const std::string& now)
+{
+    db_.prepare("UPDATE students SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL")
+        .bindAll(now, now, id)
+        .run();
+}
+
+void StudentRepository::refreshPaid(std::int64_t accountId, const std::string& now)
+{
+    db_.prepare("UPDATE financial_accounts SET paid_amount = "
+                "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE financial_account_id = ?), updated_at = ? "
+                "WHERE id = ?")
+        .bindAll(accountId, now, accountId)
+        .run();
+}
+
+} // namespace vestra

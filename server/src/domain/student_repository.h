@@ -1,0 +1,55 @@
+#pragma once
+// SQL over students and their financial accounts: lookups, filtered pages
+// and the writes. Only bound parameters reach SQLite.
+
+#include "core/database.h"
+#include "domain/settings.h"
+#include "domain/student_records.h"
+
+#include <variant>
+#include <vector>
+
+namespace vestra {
+
+inline constexpr int kPageSize = 20;
+
+struct StudentFilter {
+    std::optional<std::int64_t> stageId;
+    std::vector<std::string> words;   // every word must appear in the name
+    std::optional<std::string> status; // "paid", "partial" or "unpaid"
+    bool lateOnly = false;
+    LateRule lateRule;
+    std::string today;                 // "YYYY-MM-DD", for the late rule
+};
+
+struct PageResult {
+    std::vector<StudentRow> rows;
+    std::int64_t total = 0;
+};
+
+struct AccountSummary {
+    Cents totalRemaining = 0;
+    std::int64_t owingCount = 0;
+};
+
+class StudentRepository {
+public:
+    explicit StudentRepository(Connection& db) : db_(db) {}
+
+    std::optional<StudentRow> find(const std::string& id, bool includeDeleted = false);
+    PageResult page(const StudentFilter& filter, std::int64_t page);
+    AccountSummary summary(const StudentFilter& filter);
+    std::int64_t count(const StudentFilter& filter);
+    std::vector<PaymentRow> payments(std::int64_t accountId);
+
+    void insert(const StudentRow& row);
+    void update(const StudentRow& row);
+    void softDelete(const std::string& id, const std::string& now);
+    // Recomputes the paid total of an account from its payments.
+    void refreshPaid(std::int64_t accountId, const std::string& now);
+
+private:
+    Connection& db_;
+};
+
+} // namespace vestra

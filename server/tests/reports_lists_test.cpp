@@ -1,0 +1,154 @@
+#include "test_server.h"
+
+namespace vestra::test {
+
+class ReportsTest : public ServerTest {
+protected:
+    // Three students (today is 2026-12-16): one paid in full, one partly paid
+    // in March, one registered in May who paid nothing (late).
+    void seedKnownSet()
+    {
+        json a = createStudent({{"educational_stage_id", 1}, {"grade_id", 1}, {"base_amount", 1000000.0}});
+        pay(a, 1000000, "K-1");
+        json b = createStudent({{"educational_stage_id", 2}, {"grade_id", 5}, {"base_amount", 2000000.0},
+                                {"transportation_type", "bus"}, {"transport_fees", 500000.0}});
+        json body = {{"financial_account_id", b["financial_account"]["id"]}, {"student_id", b["id"]},
+                     {"payment_date", "2026-03-10"}, {"amount", 500000.0}, {"receipt_number", "K-2"}};
+        ASSERT_EQ(post("/api/payments", body).status, 201);
+        json c = createStudent({{"educational_stage_id", 2}, {"grade_id", 6}, {"base_amount", 1500000.0}});
+        setRegistered(c["id"], "2026-05-01");
+    }
+};
+
+TEST_F(ReportsTest, DashboardFigures)
+{
+    seedKnownSet();
+    json d = get("/api/dashboard").body["data"];
+    EXPECT_EQ(d["header_stats"], json({{"total_students", 3}, {"fully_paid", 1}, {"not_fully_paid", 2}}));
+    EXPECT_EQ(d["quick_access"]["late_payers"], 1);
+    EXPECT_EQ(d["quick_access"]["due_installments"], 2);
+    const json& money = d["financial_overview"];
+    EXPECT_DOUBLE_EQ(money["total_net_amount"].get<double>(), 5000000.0);
+    EXPECT_DOUBLE_EQ(money["total_paid_amount"].get<double>(), 1500000.0);
+    EXPECT_DOUBLE_EQ(money["total_remaining_amount"].get<double>(), 3500000.0);
+    EXPECT_DOUBLE_EQ(money["collection_percentage"].get<double>(), 0.3);
+}
+
+TEST_F(ReportsTest, StatisticsForAllStagesAndForOneStage)
+{
+    seedKnownSet();
+    Reply reply = get("/api/reports/dashboard?period=%D9%87%D8%B0%D8%A7%20%D8%A7%D9%84%D8%B9%D8%A7%D9%85");
+    ASSERT_EQ(reply.status, 200);
+    const json& all = reply.body["data"];
+    EXPECT_EQ(all["overview"]["total_students"], 3);
+    EXPECT_DOUBLE_EQ(all["overview"]["collection_rate"].get<double>(), 30.0);
+    EXPECT_EQ(all["overview"]["bus_students"], 1);
+    EXPECT_EQ(all["overview"]["late_payers"], 1);
+    EXPECT_EQ(all["payment_status"], json({{"fully_paid", 1}, {"partially_paid", 1}, {"unpaid", 1}}));
+    ASSERT_EQ(all["distribution_chart"].size(), 4u);
+    EXPECT_EQ(all["distribution_chart"][0]["label"], "روضة");
+    EXPECT_EQ(all["distribution_chart"][0]["count"], 1);
+    EXPECT_EQ(all["distribution_chart"][1]["count"], 2);
+    const json& months = all["financial_collection_last_12_months"];
+    ASSERT_EQ(months.size(), 12u);
+    EXPECT_EQ(months[0]["month_name"], "كانون الثاني");
+    EXPECT_EQ(months[11]["month_name"], "كانون الأول");
+    EXPECT_DOUBLE_EQ(months[11]["amount"].get<double>(), 1000000.0);
+    EXPECT_DOUBLE_EQ(months[2]["amount"].get<double>(), 500000.0);
+    EXPECT_EQ(months[2]["month_name"], "آذار");
+
+    const json stage = get("/api/reports/dashboard?period=x&stage_id=2").body["data"];
+    EXPECT_EQ(stage["overview"]["total_students"], 2);
+    EXPECT_DOUBLE_EQ(stage["overview"]["collection_rate"].get<double>(), 12.5);
+    ASSERT_EQ(stage["distribution_chart"].size(), 6u) << "one entry per grade of the stage";
+    EXPECT_EQ(stage["distribution_chart"][1]["label"], "ثاني");
+    EXPECT_EQ(stage["distribution_chart"][1]["count"], 1);
+    EXPECT_DOUBLE_EQ(stage["financial_collection_last_12_months"][11]["amount"].get<double>(), 0.0);
+
+    EXPECT_EQ(get("/api/reports/dashboard?stage_id=99").status, 404);
+    EXPECT_EQ(get("/api/reports/dashboard?stage_id=abc").status, 422);
+}
+
+using SettingsTest = ServerTest;
+
+TEST_F(SettingsTest, LatePayerConditionsAreValidated)
+{
+    json defaults = get("/api/settings/late-payers").body["data"];
+    EXPECT_EQ(defaults["late_days_threshold"], 90);
+    EXPECT_DOUBLE_EQ(defaults["late_max_paid_amount"].get<double>(), 2000000.0);
+
+    json invalid[] = {
+        {{"late_days_threshold", -1}},        {{"late_days_threshold", 100000}},
+        {{"late_days_threshold", "abc"}},     {{"late_days_threshold", 1.5}},
+        {{"late_max_paid_amount", -1}},       {{"late_max_paid_amount", "x"}},
+        {{"late_max_paid_amount", 1e13}},     json::object(),
+    };
+    for (const auto& body : invalid)
+        EXPECT_EQ(post("/api/settings/late-payers", body).status, 422) << body.dump();
+
+    ASSERT_EQ(post("/api/settings/late-payers", {{"late_days_threshold", "60"}, {"late_max_paid_amount", 1500000.0}})
+                  .status,
+              200);
+    json saved = get("/api/settings/late-payers").body["data"];
+    EXPECT_EQ(saved["late_days_threshold"], 60);
+    EXPECT_DOUBLE_EQ(saved["late_max_paid_amount"].get<double>(), 1500000.0);
+}
+
+using ListsTest = ServerTest;
+
+TEST_F(ListsTest, FixedListsAndConstants)
+{
+    json stages = get("/api/educational-stages").body["data"];
+    ASSERT_EQ(stages.size(), 4u);
+    EXPECT_EQ(stages[3], json({{"id", 4}, {"name", "ثانوي"}}));
+    json grades = get("/api/grades").body["data"];
+    ASSERT_EQ(grades.size(), 15u);
+    EXPECT_EQ(grades[14]["stage_id"], 4);
+    EXPECT_EQ(grades[14]["educational_stage"]["id"], 4);
+    json constants = get("/api/system-constants").body["data"];
+    EXPECT_EQ(constants["academic_statuses"][0]["id"], "regular");
+    EXPECT_TRUE(constants["health_statuses"][0]["id"].is_string());
+    EXPECT_TRUE(constants["installments_options"][0]["id"].is_number_integer());
+}
+
+TEST_F(ListsTest, SectionsAndSectorsCanBeAddedAndRemovedWhenUnused)
+{
+    struct Kind {
+        std::string path;
+        json valid, other;
+        std::vector<json> invalid;
+        std::string studentKey;
+    } kinds[] = {
+        {"/api/sections",
+         {{"name", "شعبة أ"}, {"grade_id", 5}, {"capacity", 30}},
+         {{"name", "شعبة ب"}, {"grade_id", 5}, {"capacity", 30}},
+         {{{"name", "  "}, {"grade_id", 5}}, {{"name", "شعبة ج"}, {"grade_id", 999}}, {{"name", "شعبة ج"}}},
+         "section_id"},
+        {"/api/transportation-sectors", {{"name", "المزة"}}, {{"name", "جرمانا"}}, {{{"name", ""}}, json::object()},
+         "transportation_sector_id"},
+    };
+    for (const auto& kind : kinds) {
+        Reply added = post(kind.path, kind.valid);
+        ASSERT_EQ(added.status, 201) << kind.path << added.raw;
+        Reply other = post(kind.path, kind.other);
+        ASSERT_EQ(other.status, 201);
+        EXPECT_EQ(post(kind.path, kind.valid).status, 422) << "duplicate " << kind.path;
+        for (const auto& body : kind.invalid)
+            EXPECT_EQ(post(kind.path, body).status, 422) << kind.path << body.dump();
+        EXPECT_EQ(get(kind.path).body["data"].size(), 2u);
+
+        long long usedId = added.body["data"]["id"];
+        createStudent({{kind.studentKey, usedId}});
+        Reply inUse = del(kind.path + "/" + std::to_string(usedId));
+        EXPECT_EQ(inUse.status, 422) << kind.path;
+        EXPECT_FALSE(inUse.body["message"].get<std::string>().empty());
+        EXPECT_EQ(del(kind.path + "/" + std::to_string(other.body["data"]["id"].get<long long>())).status, 200);
+        EXPECT_EQ(del(kind.path + "/99999").status, 404);
+        EXPECT_EQ(get(kind.path).body["data"].size(), 1u);
+    }
+    json sections = get("/api/sections").body["data"];
+    EXPECT_EQ(sections[0]["grade_id"], 5);
+    EXPECT_EQ(sections[0]["grade"]["id"], 5);
+}
+
+} // namespace vestra::test
