@@ -111,7 +111,14 @@ std::unique_ptr<httplib::Server> makeServer(AppContext& app, const std::optional
 {
     std::unique_ptr<httplib::Server> server;
     if (tls) {
-        auto ssl = std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
+        // TLS 1.2 or newer; the certificate file may carry a whole chain.
+        auto ssl = std::make_unique<httplib::SSLServer>([&tls](SSL_CTX& ctx) {
+            SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+            SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+            return SSL_CTX_use_certificate_chain_file(&ctx, tls->certFile.c_str()) == 1 &&
+                   SSL_CTX_use_PrivateKey_file(&ctx, tls->keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                   SSL_CTX_check_private_key(&ctx) == 1;
+        });
         if (!ssl->is_valid())
             throw std::runtime_error("the TLS certificate or key could not be loaded");
         server = std::move(ssl);

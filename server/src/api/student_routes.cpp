@@ -11,6 +11,7 @@
 #include "security/tokens.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vestra {
 
@@ -121,7 +122,8 @@ void updateStudent(RequestContext& ctx)
         std::string method = body.fields.value("_method", json(nullptr)).is_string()
                                  ? body.fields["_method"].get<std::string>()
                                  : "";
-        std::transform(method.begin(), method.end(), method.begin(), ::toupper);
+        std::transform(method.begin(), method.end(), method.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         if (method != "PUT" && method != "PATCH")
             throw ApiError(405, "يجب إرسال التعديل مع _method = PUT.");
     }

@@ -37,6 +37,9 @@ constexpr const char* kFrom =
     "LEFT JOIN sections sec ON sec.id = s.section_id "
     "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
 
+// Counting and sums need only the student and the account.
+constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.student_id = s.id ";
+
 StudentRow readRow(const Statement& q)
 {
     StudentRow r;
@@ -174,7 +177,7 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
 std::int64_t StudentRepository::count(const StudentFilter& filter)
 {
     Where w = buildWhere(filter);
-    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + kFrom + w.sql);
+    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + kCountFrom + w.sql);
     w.bind(q);
     return q.step() ? q.int64(0) : 0;
 }
@@ -184,7 +187,7 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
                                      "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) ") +
-                         kFrom + w.sql);
+                         kCountFrom + w.sql);
     w.bind(q);
     AccountSummary s;
     if (q.step()) {
