@@ -239,6 +239,21 @@ UnansweredPort::~UnansweredPort()
         ::close(m_listener);
 }
 
+SilentPort::SilentPort()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::listen(m_listener, 16) == 0)
+        m_port = boundPort(m_listener);
+}
+
+SilentPort::~SilentPort()
+{
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
 std::expected<TestCertificates, QString> generateTestCertificates(const QString& directory)
 {
     const QDir dir(directory);

@@ -123,3 +123,19 @@ private:
     std::vector<int> m_fillers;
     int m_port = 0;
 };
+
+// A loopback port whose connections are made (by the kernel) but never
+// read from nor answered: a large upload stalls, a request waits forever.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};

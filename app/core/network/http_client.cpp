@@ -243,14 +243,14 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     co_await reply.get();
 
     if (const auto expired = watchdog->expired()) {
-        qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << toString(*expired);
+        qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(*expired);
         throw HttpFailure(request, *expired);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() && reply->error() != QNetworkReply::NoError) {
         const HttpFailureKind kind = kindOf(reply->error());
-        qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << toString(kind)
+        qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(kind)
                                     << "-" << reply->errorString();
         throw HttpFailure(request, kind, std::nullopt, {}, reply->errorString());
     }

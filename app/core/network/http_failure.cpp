@@ -1,6 +1,6 @@
 #include "core/network/http_failure.h"
 
-const char* toString(HttpFailureKind kind)
+const char* httpFailureKindName(HttpFailureKind kind)
 {
     switch (kind) {
     case HttpFailureKind::connectionTimeout: return "connectionTimeout";
@@ -46,7 +46,7 @@ const char* HttpFailure::what() const noexcept
 {
     // Method, path and kind only: the request's headers may hold the token.
     m_what = request.method.toStdString() + ' ' + request.path.toStdString() + ": "
-        + toString(kind);
+        + httpFailureKindName(kind);
     if (response)
         m_what += " (" + std::to_string(response->statusCode) + ')';
     if (description)

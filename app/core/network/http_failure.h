@@ -21,8 +21,9 @@ enum class HttpFailureKind {
     other,
 };
 
-// Text name of a kind ("connectionTimeout", ...), for logs and test output.
-const char* toString(HttpFailureKind kind);
+// Text name of a kind ("connectionTimeout", ...), for logs. (Not called
+// toString: Qt Test would pick that up by name and free the static text.)
+const char* httpFailureKindName(HttpFailureKind kind);
 
 // The exception kind the hooks attach to a failure; monostate when none.
 using HttpErrorObject = std::variant<std::monostate, ServerException, NoInternetException,

@@ -14,13 +14,21 @@ RequestWatchdog::RequestWatchdog(QNetworkReply* reply, HttpTimeouts limits)
     // bytes going out then end the connect phase instead.
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { _enter(Phase::Connect); });
     connect(reply, &QNetworkReply::encrypted, this, [this] { _enter(Phase::Send); });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (sent > 0 && m_phase != Phase::Receive)
-            _enter(Phase::Send);
+    // Each part of the body that goes out re-arms the send limit; the whole
+    // body out means waiting for the answer.
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent <= 0 || total <= 0 || m_answering)
+            return;
+        m_uploadPending = sent < total;
+        _enter(m_uploadPending ? Phase::Send : Phase::Receive);
     });
-    connect(reply, &QNetworkReply::requestSent, this, [this] { _enter(Phase::Receive); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { _enter(Phase::Receive); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this] { _enter(Phase::Receive); });
+    // Emitted once the request's head is out, possibly before its body.
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        if (!m_uploadPending)
+            _enter(Phase::Receive);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { _answerArrives(); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this] { _answerArrives(); });
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
 
     _enter(Phase::Connect);
@@ -36,6 +44,12 @@ void RequestWatchdog::_enter(Phase phase)
     case Phase::Send: m_timer.start(m_limits.send); break;
     case Phase::Receive: m_timer.start(m_limits.receive); break;
     }
+}
+
+void RequestWatchdog::_answerArrives()
+{
+    m_answering = true;
+    _enter(Phase::Receive);
 }
 
 void RequestWatchdog::_onTimeout()

@@ -27,11 +27,14 @@ private:
     enum class Phase { Connect, Send, Receive };
 
     void _enter(Phase phase);
+    void _answerArrives();
     void _onTimeout();
 
     QNetworkReply* m_reply;
     HttpTimeouts m_limits;
     Phase m_phase = Phase::Connect;
+    bool m_uploadPending = false; // part of the body is still to go out
+    bool m_answering = false;     // the answer has begun
     QTimer m_timer;
     std::optional<HttpFailureKind> m_expired;
 };

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void acceptedAnswers();
     void transportFailures_data();
     void transportFailures();
+    void slowAnswerWithinLimitsArrives_data();
     void slowAnswerWithinLimitsArrives();
     void methodsAndPaths_data();
     void methodsAndPaths();
@@ -267,6 +268,7 @@ void TestHttpClient::transportFailures_data()
     QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError;
     QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError;
     QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout;
+    QTest::newRow("upload never read") << "unread" << true << HttpFailureKind::sendTimeout;
     QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout;
     QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout;
 }
@@ -278,11 +280,14 @@ void TestHttpClient::transportFailures()
     QFETCH(HttpFailureKind, kind);
 
     UnansweredPort unanswered;
+    SilentPort silent;
     QString baseUrl = m_server->baseUrl();
     if (situation == "refused")
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort());
     if (situation == "unanswered")
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(unanswered.port());
+    if (situation == "unread")
+        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(silent.port());
     m_server->on("GET", "/api/students", FakeResponse::json(200, "{}", 20s));
 
     auto client = withHooks ? createDioClient(m_tokens, baseUrl) : std::make_shared<HttpClient>(baseUrl);
@@ -290,7 +295,10 @@ void TestHttpClient::transportFailures()
     RequestOptions options;
     options.receiveTimeout = 300ms; // per-request override of the 20 s above
 
-    const auto failure = failureOf(client->get("/api/students", {}, options));
+    // The upload is far larger than the socket buffers, so it stalls unread.
+    const auto failure = situation == "unread"
+        ? failureOf(client->post("/api/students", Json{{"blob", std::string(24 << 20, 'x')}}, options))
+        : failureOf(client->get("/api/students", {}, options));
 
     QVERIFY(failure);
     QCOMPARE(failure->kind, kind);
@@ -299,14 +307,25 @@ void TestHttpClient::transportFailures()
     QVERIFY(withHooks ? !failure->description : true);
 }
 
+void TestHttpClient::slowAnswerWithinLimitsArrives_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("GET") << "GET";
+    QTest::newRow("POST with a body") << "POST";
+}
+
 void TestHttpClient::slowAnswerWithinLimitsArrives()
 {
-    // Waiting for the answer belongs to the receive limit, not the connect one.
-    m_server->on("GET", "/api/dashboard", FakeResponse::json(200, R"({"ok":true})", 600ms));
+    // Waiting for the answer belongs to the receive limit, not to the
+    // connect or send ones.
+    QFETCH(QString, method);
+    m_server->on(method.toStdString(), "/api/dashboard", FakeResponse::json(200, R"({"ok":true})", 600ms));
     auto client = dioClient();
     client->setTimeouts(HttpTimeouts{200ms, 200ms, 10s});
 
-    const HttpResponse response = runTask(client->get("/api/dashboard"));
+    const HttpResponse response = runTask(method == "GET"
+            ? client->get("/api/dashboard")
+            : client->post("/api/dashboard", Json{{"text", std::string(64 * 1024, 'x')}}));
 
     QVERIFY(response.body["ok"] == true);
 }
