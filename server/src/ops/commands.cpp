@@ -138,8 +138,12 @@ void requireDatabase(const fs::path& dataDir)
 int init(const Options& options)
 {
     fs::path dataDir = requireData(options);
-    fs::create_directories(dataDir);
-    fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace);
+    // A folder made here is private to the server's account; an existing
+    // one keeps the permissions its owner gave it.
+    if (!fs::exists(dataDir)) {
+        fs::create_directories(dataDir);
+        fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace);
+    }
     {
         Connection db(databaseFile(dataDir));
         migrate(db);
