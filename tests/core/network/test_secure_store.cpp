@@ -39,6 +39,7 @@ private Q_SLOTS:
     void storesReadBackAndForget_data();
     void storesReadBackAndForget();
     void withoutKeychainFallsBackToMemoryOnly();
+    void realKeychainKeepsTheToken();
 };
 
 void TestSecureStore::storesReadBackAndForget_data()
@@ -89,10 +90,31 @@ void TestSecureStore::withoutKeychainFallsBackToMemoryOnly()
     QCOMPARE(runTask(restarted.read("auth_token")), std::nullopt);
 }
 
+// Runs only by hand, inside a session with an unlocked keychain, e.g.
+//   VESTRA_REAL_KEYCHAIN=1 dbus-run-session -- sh -c "echo '' | gnome-keyring-daemon
+//   --unlock --components=secrets >/dev/null; ./test_secure_store realKeychainKeepsTheToken"
+// (all on one line; stop the gnome-keyring-daemon it leaves behind afterwards).
+void TestSecureStore::realKeychainKeepsTheToken()
+{
+    if (!qEnvironmentVariableIsSet("VESTRA_REAL_KEYCHAIN"))
+        QSKIP("needs a session with an unlocked keychain (see the comment above)");
+    {
+        KeychainSecureStore store;
+        runTask(store.write("auth_token", "kept-in-keychain"));
+        QVERIFY(!store.usesMemoryOnly());
+    }
+    KeychainSecureStore restarted;
+    QCOMPARE(runTask(restarted.read("auth_token")), std::optional<QString>("kept-in-keychain"));
+    runTask(restarted.remove("auth_token"));
+    QCOMPARE(runTask(restarted.read("auth_token")), std::nullopt);
+    QVERIFY(!restarted.usesMemoryOnly());
+}
+
 int main(int argc, char** argv)
 {
     // No session bus: the keychain cannot answer, as on a bare desktop.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!qEnvironmentVariableIsSet("VESTRA_REAL_KEYCHAIN"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
     TestSecureStore test;
     return QTest::qExec(&test, argc, argv);
