@@ -121,7 +121,7 @@ DemoSeeder::Summary DemoSeeder::run(int studentCount)
         std::int64_t account;
         Cents amount;
         std::string date;
-        std::string time;
+        std::string at;
     };
     std::vector<Pending> payments;
 
@@ -197,23 +197,19 @@ DemoSeeder::Summary DemoSeeder::run(int studentCount)
             amount = std::min(amount, left);
             left -= amount;
             int ago = static_cast<int>(below(static_cast<std::uint64_t>(std::max(1, registeredDaysAgo))));
-            auto when = now_ - days(ago);
-            char time[32];
-            std::snprintf(time, sizeof time, "T%02d:%02d:00.000000Z", 8 + static_cast<int>(below(6)),
-                          static_cast<int>(below(60)));
-            payments.push_back({stored->account.id, amount, isoDate(when), time});
+            auto when = now_ - days(ago) - minutes(below(600));
+            payments.push_back({stored->account.id, amount, isoDate(when), isoTimestamp(when)});
         }
     }
 
     // Receipt books are used in order, so numbers follow the dates.
     std::stable_sort(payments.begin(), payments.end(),
-                     [](const Pending& a, const Pending& b) { return a.date + a.time < b.date + b.time; });
+                     [](const Pending& a, const Pending& b) { return a.at < b.at; });
     auto insert = db_.prepare("INSERT INTO payments (financial_account_id, amount, payment_date, receipt_number, "
                               "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)");
     int receipt = 10001;
     for (const auto& p : payments) {
-        std::string at = p.date + p.time;
-        insert.bindAll(p.account, p.amount, p.date, std::to_string(receipt++), at, at).run();
+        insert.bindAll(p.account, p.amount, p.date, std::to_string(receipt++), p.at, p.at).run();
         insert.reset();
         ++summary.payments;
     }
