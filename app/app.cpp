@@ -1,6 +1,9 @@
 #include "app.h"
 
 #include "core/constants/app_theme.h"
+#include "core/di/service_locator.h"
+#include "features/auth/domain/repositories/auth_repository.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/utils/navigator_access.h"
@@ -87,12 +90,23 @@ VestraApp::VestraApp()
 
 VestraApp::~VestraApp()
 {
+    if (m_authBloc)
+        m_authBloc->close();
     NavigatorAccess::uninstall();
     delete m_window;
     g_instance = nullptr;
 }
 
 VestraApp* VestraApp::instance() { return g_instance; }
+
+std::shared_ptr<AuthBloc> VestraApp::authBloc()
+{
+    if (!m_authBloc) {
+        m_authBloc = AuthBloc::create(sl<AuthRepository>());
+        m_authBloc->add(CheckAuthStatus{});
+    }
+    return m_authBloc;
+}
 
 void VestraApp::show()
 {

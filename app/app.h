@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class AuthBloc;
 class Navigator;
 
 // The program's one top-level window: hosts the root navigator, keeps the
@@ -34,6 +37,10 @@ public:
 
     static VestraApp* instance();
 
+    // The application-wide sign-in state, created at its first use (the first
+    // sign-in screen), which sends it CheckAuthStatus at once.
+    std::shared_ptr<AuthBloc> authBloc();
+
     void show();
     AppWindow* window() const { return m_window; }
 
@@ -42,4 +49,5 @@ public:
 private:
     void registerRoutes();
     QPointer<AppWindow> m_window;
+    std::shared_ptr<AuthBloc> m_authBloc;
 };

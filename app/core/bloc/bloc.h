@@ -44,7 +44,9 @@ public:
     {
         if (isClosed())
             return;
-        run(this->shared_from_this(), std::move(event));
+        // The event travels boxed: g++ 12 warns falsely about a std::variant
+        // moved straight into a coroutine frame.
+        run(this->shared_from_this(), std::make_shared<const Event>(std::move(event)));
     }
 
 protected:
@@ -63,10 +65,10 @@ protected:
 
 private:
     // The coroutine frame owns `self` for the handler's whole run.
-    static QCoro::Task<> run(std::shared_ptr<Derived> self, Event event)
+    static QCoro::Task<> run(std::shared_ptr<Derived> self, std::shared_ptr<const Event> event)
     {
         try {
-            co_await static_cast<Bloc*>(self.get())->onEvent(std::move(event));
+            co_await static_cast<Bloc*>(self.get())->onEvent(*event);
         } catch (const std::exception& error) {
             // Handlers catch what they expect; anything else is a bug, logged
             // once instead of vanishing with the detached task.

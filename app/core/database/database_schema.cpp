@@ -88,14 +88,15 @@ int userVersion(const QSqlDatabase& db)
 void prepare(const QSqlDatabase& db)
 {
     const int current = userVersion(db);
-    // Up to date, or written by a newer program whose tables we must not touch.
-    if (current >= version || current < 0)
+    if (current == version)
         return;
     SqlTransaction transaction(db, SqlTransaction::Mode::Exclusive);
     if (current == 0)
         createSchema(db);
-    else
+    else if (current > 0 && current < version)
         migrate(db, current);
+    // A file marked newer (or with a nonsense version) keeps its tables
+    // untouched; it is only relabelled as version 4.
     Sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
     transaction.commit();
 }

@@ -1,6 +1,35 @@
 #include "core/di/injection_container.h"
 
+#include "core/database/database_helper.h"
+#include "core/di/service_locator.h"
+#include "core/network/dio_client.h"
+#include "core/storage/keychain_secure_store.h"
+#include "core/storage/preference_store.h"
+#include "features/auth/data/datasources/auth_remote_data_source_impl.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+
 QCoro::Task<> initDependencies()
 {
-    co_return;
+    auto& registry = ServiceLocator::instance();
+
+    // 1. The preference store, obtained once.
+    registry.registerInstance<PreferenceStore>(co_await PreferenceStore::create());
+
+    // 2. The process-wide cache database.
+    registry.registerLazySingleton<DatabaseHelper>([] { return DatabaseHelper::instance(); });
+
+    // The session token store (the OS keychain, or memory only).
+    registry.registerLazySingleton<SecureStore>([] { return std::make_shared<KeychainSecureStore>(); });
+
+    // 6. The HTTP client, created when the first data source needs it.
+    registry.registerLazySingleton<HttpClient>([] { return createDioClient(sl<SecureStore>()); });
+
+    // 16. Sign-in.
+    registry.registerLazySingleton<AuthRemoteDataSource>([] {
+        return std::make_shared<AuthRemoteDataSourceImpl>(sl<HttpClient>(), sl<PreferenceStore>(),
+                                                          sl<SecureStore>());
+    });
+    // 18.
+    registry.registerLazySingleton<AuthRepository>(
+        [] { return std::make_shared<AuthRepositoryImpl>(sl<AuthRemoteDataSource>(), sl<SecureStore>()); });
 }

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("v3 that has cached_at") << 3 << true << QStringList{upgradingLine(3), v3Line} << 4
                                                << QStringList{} << true << QVariant(0);
         QTest::newRow("v4") << 4 << true << QStringList{} << 4 << QStringList{} << true << QVariant(0);
-        QTest::newRow("v5 from a newer program") << 5 << false << QStringList{} << 5 << QStringList{} << false
+        QTest::newRow("v5: no schema work, relabelled 4") << 5 << false << QStringList{} << 4 << QStringList{} << false
                                                  << QVariant();
     }
 

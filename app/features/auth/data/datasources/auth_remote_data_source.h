@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// The server side of signing in and out.
+class AuthRemoteDataSource {
+public:
+    virtual ~AuthRemoteDataSource() = default;
+
+    // true when signed in and the token stored; false when the server answered
+    // with a success status other than 200/201. Throws ServerException.
+    virtual QCoro::Task<bool> login(QString username, QString password) = 0;
+    // Never fails.
+    virtual QCoro::Task<> logout() = 0;
+};

@@ -1,0 +1,46 @@
+#include "features/auth/data/repositories/auth_repository_impl.h"
+
+#include "core/error/exceptions.h"
+#include "core/storage/secure_store.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthRemoteDataSource> remote,
+                                       std::shared_ptr<SecureStore> tokenStore)
+    : m_remote(std::move(remote)), m_tokenStore(std::move(tokenStore))
+{
+}
+
+QCoro::Task<Result<bool>> AuthRepositoryImpl::login(QString username, QString password)
+{
+    try {
+        const bool signedIn = co_await m_remote->login(std::move(username), std::move(password));
+        if (!signedIn)
+            co_return fail(ServerFailure(QStringLiteral("بيانات الدخول غير صحيحة")));
+        co_return true;
+    } catch (const ServerException& error) {
+        co_return fail(ServerFailure(error.message));
+    } catch (const std::exception& error) {
+        co_return fail(ServerFailure(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+QCoro::Task<> AuthRepositoryImpl::logout()
+{
+    co_await m_remote->logout();
+    try {
+        co_await m_tokenStore->remove(QStringLiteral("auth_token"));
+    } catch (...) {
+        // The keychain refused; the in-memory copy is gone with the store's
+        // own fallback. Nothing more to do here.
+    }
+}
+
+QCoro::Task<bool> AuthRepositoryImpl::checkSession()
+{
+    try {
+        const auto token = co_await m_tokenStore->read(QStringLiteral("auth_token"));
+        co_return token && !token->isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
