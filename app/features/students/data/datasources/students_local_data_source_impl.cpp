@@ -1,0 +1,145 @@
+#include "features/students/data/datasources/students_local_data_source_impl.h"
+
+#include "core/database/database_helper.h"
+#include "core/utils/logging.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QStringList rowColumns = {QStringLiteral("id"), QStringLiteral("full_name"), QStringLiteral("stage_id"),
+                                QStringLiteral("created_at"), QStringLiteral("json_data")};
+
+// Rows per worker: small reads stay in one piece, large ones are shared out
+// over the available cores.
+constexpr qsizetype minimumChunk = 500;
+
+} // namespace
+
+StudentsLocalDataSourceImpl::StudentsLocalDataSourceImpl(std::shared_ptr<DatabaseHelper> database)
+    : m_database(std::move(database))
+{
+}
+
+QVariantMap StudentsLocalDataSourceImpl::_studentToDbMap(const Student& student)
+{
+    Json json = student.toJson();
+    json.erase("local_image_path");
+    const QString createdAt = student.createdAt.isEmpty()
+        ? QDateTime::currentDateTime().toString(Qt::ISODate)
+        : student.createdAt;
+    return {
+        {QStringLiteral("id"), student.id},
+        {QStringLiteral("full_name"), student.fullName()},
+        {QStringLiteral("stage_id"), student.stageId},
+        {QStringLiteral("created_at"), createdAt},
+        {QStringLiteral("json_data"), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace))},
+    };
+}
+
+QCoro::Task<> StudentsLocalDataSourceImpl::cacheStudents(StudentsData data)
+{
+    if (data.students.isEmpty())
+        co_return;
+    QList<QVariantList> rows;
+    rows.reserve(data.students.size());
+    for (const Student& student : std::as_const(data.students)) {
+        const QVariantMap row = _studentToDbMap(student);
+        QVariantList values;
+        for (const QString& column : rowColumns)
+            values.append(row.value(column));
+        rows.append(values);
+    }
+    auto write = [rows = std::move(rows)](QSqlDatabase& db) {
+        QSqlQuery insert = Sql::prepare(
+            db, QStringLiteral("INSERT OR REPLACE INTO students (id, full_name, stage_id, created_at, json_data) "
+                               "VALUES (?, ?, ?, ?, ?)"));
+        for (const QVariantList& values : rows)
+            Sql::exec(insert, values);
+    };
+    co_await m_database->transaction(std::move(write));
+}
+
+QCoro::Task<StudentsData> StudentsLocalDataSourceImpl::getCachedStudents(int page, QString search,
+                                                                          std::optional<qint64> stageId)
+{
+    // The cache holds one list, not pages: whatever follows page 1 is empty.
+    if (page != 1)
+        co_return StudentsData{};
+
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    QStringList conditions;
+    QVariantList args;
+    if (stageId) {
+        conditions.append(QStringLiteral("stage_id = ?"));
+        args.append(*stageId);
+    }
+    for (const QString& word : search.trimmed().split(whiteSpace, Qt::SkipEmptyParts)) {
+        conditions.append(QStringLiteral("full_name LIKE ?"));
+        args.append(QStringLiteral("%") + word + QStringLiteral("%"));
+    }
+    QString sql = QStringLiteral("SELECT CAST(json_data AS BLOB) FROM students");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY created_at DESC");
+
+    auto read = [sql, args](QSqlDatabase& db) {
+        QSqlQuery query = Sql::exec(db, sql, args);
+        QList<QByteArray> rows;
+        while (query.next())
+            rows.append(query.value(0).toByteArray());
+        return rows;
+    };
+    const QList<QByteArray> rows = co_await m_database->run(std::move(read));
+
+    StudentsData result;
+    if (rows.isEmpty())
+        co_return result;
+
+    // Decoding thousands of rows takes long enough to stall the window: it
+    // runs on worker threads, in order-preserving chunks.
+    const qsizetype workers = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
+    const qsizetype chunk = qMax(minimumChunk, (rows.size() + workers - 1) / workers);
+    QList<QFuture<QList<Student>>> parts;
+    for (qsizetype start = 0; start < rows.size(); start += chunk)
+        parts.append(QtConcurrent::run(&StudentsLocalDataSourceImpl::_parseStudentRows, rows.mid(start, chunk)));
+    result.students.reserve(rows.size());
+    for (QFuture<QList<Student>>& part : parts)
+        result.students.append(co_await part);
+    co_return result;
+}
+
+QCoro::Task<> StudentsLocalDataSourceImpl::removeCachedStudent(QString id)
+{
+    auto remove = [id](QSqlDatabase& db) {
+        Sql::exec(db, QStringLiteral("DELETE FROM students WHERE id = ?"), {id});
+    };
+    co_await m_database->run(std::move(remove));
+}
+
+QList<Student> StudentsLocalDataSourceImpl::_parseStudentRows(QList<QByteArray> rows)
+{
+    QList<Student> students;
+    students.reserve(rows.size());
+    for (const QByteArray& row : std::as_const(rows)) {
+        const Json json = Json::parse(row.cbegin(), row.cend(), nullptr, false);
+        if (!json.is_object()) {
+            qCWarning(lcStudents).noquote() << "⚠️ [Students] skipped a cached row that is not a JSON object";
+            continue;
+        }
+        try {
+            students.append(Student::fromMap(json));
+        } catch (const std::exception& error) {
+            qCWarning(lcStudents).noquote() << "⚠️ [Students] skipped an unreadable cached row:" << error.what();
+        }
+    }
+    return students;
+}

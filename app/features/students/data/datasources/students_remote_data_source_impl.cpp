@@ -1,0 +1,159 @@
+#include "features/students/data/datasources/students_remote_data_source_impl.h"
+
+#include "core/network/api_endpoints.h"
+#include "core/network/http_client.h"
+#include "core/utils/logging.h"
+
+namespace {
+
+const QString connectionErrorMessage = QStringLiteral("خطأ في الاتصال بالخادم");
+const QString unexpectedErrorMessage = QStringLiteral("حدث خطأ غير متوقع");
+
+// A JSON value as text: strings as they are, anything else as JSON.
+QString textOf(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The message of an error answer: the first field error when there is one
+// (it names what to fix), else the general "message", else the default.
+QString messageOf(const std::optional<HttpResponse>& response)
+{
+    if (!response || !response->body.is_object())
+        return connectionErrorMessage;
+    const Json& body = response->body;
+    QString message;
+    if (const auto it = body.find("message"); it != body.end() && !it->is_null())
+        message = textOf(*it);
+    if (const auto errors = body.find("errors"); errors != body.end() && errors->is_object() && !errors->empty()) {
+        const Json& first = errors->begin().value();
+        if (first.is_array() && !first.empty())
+            message = textOf(first.front());
+    }
+    return message.isEmpty() ? connectionErrorMessage : message;
+}
+
+bool isUnreachable(const HttpFailure& failure)
+{
+    switch (failure.kind) {
+    case HttpFailureKind::connectionTimeout:
+    case HttpFailureKind::sendTimeout:
+    case HttpFailureKind::receiveTimeout:
+    case HttpFailureKind::connectionError:
+        return true;
+    default:
+        return failure.errorIs<NoInternetException>();
+    }
+}
+
+bool isLateMode(const QString& filter)
+{
+    return filter.startsWith(QLatin1String("late")) || filter == QStringLiteral("متأخر");
+}
+
+int lastPageOf(const Json& body)
+{
+    if (!body.is_object())
+        return 1;
+    const auto meta = body.find("meta");
+    if (meta == body.end() || !meta->is_object())
+        return 1;
+    const auto last = meta->find("last_page");
+    if (last == meta->end() || last->is_null())
+        return 1;
+    bool ok = false;
+    const int page = textOf(*last).toInt(&ok);
+    return ok ? page : 1;
+}
+
+StudentsData pageOf(const Json& body)
+{
+    StudentsData page;
+    const Json* data = nullptr;
+    if (body.is_object()) {
+        if (const auto it = body.find("data"); it != body.end() && !it->is_null())
+            data = &*it;
+    }
+    if (data) {
+        if (!data->is_array())
+            throw ServerException(unexpectedErrorMessage);
+        page.students.reserve(qsizetype(data->size()));
+        for (const Json& item : *data)
+            page.students.append(Student::fromMap(item));
+    }
+    page.lastPage = lastPageOf(body);
+    return page;
+}
+
+} // namespace
+
+StudentsRemoteDataSourceImpl::StudentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(QString filter, int page, QString search,
+                                                                     std::optional<qint64> stageId)
+{
+    const bool late = isLateMode(filter);
+    HttpRequest request;
+    request.method = "GET";
+    request.path = late ? QStringLiteral("/api/reports/late-payers") : QStringLiteral("/api/students");
+    request.query.append({QStringLiteral("page"), QString::number(page)});
+    if (stageId)
+        request.query.append({QStringLiteral("stage_id"), QString::number(*stageId)});
+    if (!search.isEmpty())
+        request.query.append({QStringLiteral("search"), search});
+    if (!late && filter != QStringLiteral("الكل")) {
+        const QString value = filter == QStringLiteral("غير مسدّد") ? QStringLiteral("unpaid") : filter;
+        request.query.append({QStringLiteral("filter"), value});
+    }
+
+    const HttpResponse response = co_await _call(std::move(request));
+    try {
+        co_return pageOf(response.body);
+    } catch (const ServerException&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A student the reader refuses (an account that is not an object).
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable students page:" << error.what();
+        throw ServerException(unexpectedErrorMessage);
+    }
+}
+
+QCoro::Task<> StudentsRemoteDataSourceImpl::deleteStudent(QString id)
+{
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = ApiEndpoints::student(id);
+    co_await _call(std::move(request));
+}
+
+QCoro::Task<> StudentsRemoteDataSourceImpl::updatePayment(QString paymentId, QString receiptNumber, double amount)
+{
+    HttpRequest request;
+    request.method = "PUT";
+    request.path = ApiEndpoints::payment(paymentId);
+    request.body = Json{{"amount", amount}, {"receipt_number", receiptNumber.trimmed().toStdString()}};
+    co_await _call(std::move(request));
+}
+
+QCoro::Task<HttpResponse> StudentsRemoteDataSourceImpl::_call(HttpRequest request)
+{
+    try {
+        co_return co_await m_client->send(std::move(request));
+    } catch (const HttpFailure& failure) {
+        if (isUnreachable(failure))
+            throw NoInternetException();
+        throw ServerException(messageOf(failure.response), failure.statusCode());
+    } catch (const NoInternetException&) {
+        throw;
+    } catch (const ServerException&) {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] request failed:" << error.what();
+        throw ServerException(unexpectedErrorMessage);
+    }
+}

@@ -1,0 +1,105 @@
+#include "features/students/data/repositories/students_repository_impl.h"
+
+#include "core/error/exceptions.h"
+#include "core/utils/data_version.h"
+#include "core/utils/logging.h"
+#include "features/students/data/datasources/students_local_data_source.h"
+#include "features/students/data/datasources/students_remote_data_source.h"
+
+#include <exception>
+
+namespace {
+
+const QString noCacheMessage = QStringLiteral("تأكد من اتصالك بالإنترنت ولا توجد بيانات محفوظة مسبقاً");
+
+// Only the full list is cached: a filtered or searched page is a subset
+// that the offline search and stage filter can rebuild from it.
+bool isUnfiltered(const QString& filter, const QString& search, const std::optional<qint64>& stageId)
+{
+    return search.isEmpty() && !stageId && filter == QStringLiteral("الكل");
+}
+
+// Writes a fetched page to the cache while the caller goes on; a failed
+// write only costs the offline copy.
+QCoro::Task<> cacheInBackground(std::shared_ptr<StudentsLocalDataSource> local, StudentsData data)
+{
+    try {
+        co_await local->cacheStudents(std::move(data));
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] caching a page failed:" << error.what();
+    }
+}
+
+// The message a failed write shows.
+Failure writeFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NoInternetException&) {
+        return ServerFailure(QStringLiteral("تأكد من اتصالك بالإنترنت"));
+    } catch (const ServerException& server) {
+        return ServerFailure(server.message);
+    } catch (const std::exception& other) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] write failed:" << other.what();
+    } catch (...) {
+    }
+    return ServerFailure(QStringLiteral("حدث خطأ غير متوقع"));
+}
+
+} // namespace
+
+StudentsRepositoryImpl::StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
+                                               std::shared_ptr<StudentsLocalDataSource> local)
+    : m_remote(std::move(remote)), m_local(std::move(local))
+{
+}
+
+QCoro::Task<Result<StudentsData>> StudentsRepositoryImpl::getStudents(QString filter, int page, QString search,
+                                                                      std::optional<qint64> stageId)
+{
+    try {
+        StudentsData fetched = co_await m_remote->getStudents(filter, page, search, stageId);
+        if (isUnfiltered(filter, search, stageId))
+            cacheInBackground(m_local, fetched);
+        co_return fetched;
+    } catch (...) {
+        // Whatever went wrong at the server, the cached copy is shown.
+    }
+    try {
+        co_return co_await m_local->getCachedStudents(page, search, stageId);
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] cache read failed:" << error.what();
+    }
+    co_return fail(CacheFailure(noCacheMessage));
+}
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)
+{
+    std::exception_ptr error;
+    try {
+        co_await m_remote->deleteStudent(id);
+        // Only after the server confirmed: a refused delete keeps the row.
+        co_await m_local->removeCachedStudent(id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return fail(writeFailure(error));
+    DataVersion::increment();
+    co_return Unit{};
+}
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentId, QString receiptNumber,
+                                                                double amount)
+{
+    std::exception_ptr error;
+    try {
+        co_await m_remote->updatePayment(paymentId, receiptNumber, amount);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return fail(writeFailure(error));
+    DataVersion::increment();
+    co_return Unit{};
+}

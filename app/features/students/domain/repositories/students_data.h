@@ -1,0 +1,13 @@
+#pragma once
+
+#include "features/students/domain/entities/student.h"
+
+#include <QList>
+
+// One page of a students list, as the server or the cache gives it.
+struct StudentsData {
+    QList<Student> students; // in server order (newest first from the cache)
+    int lastPage = 1;        // the last page number the server reports; 1 when it reports none
+
+    bool operator==(const StudentsData&) const = default;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/error/failures.h"
+#include "features/students/domain/repositories/students_data.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The students list, deletion and payment correction, server first with
+// the offline cache behind it. Never throws: every operation returns a
+// Failure with an Arabic message or its value.
+class StudentsRepository {
+public:
+    virtual ~StudentsRepository() = default;
+
+    // One page of a list. `filter` is "الكل", "late" (or "متأخر") for the late
+    // payers, or a payment filter; `page` counts from 1; `search` may be
+    // empty. Falls back to the cache on any server failure; fails only when
+    // the cache cannot be read either.
+    virtual QCoro::Task<Result<StudentsData>> getStudents(QString filter, int page, QString search,
+                                                          std::optional<qint64> stageId) = 0;
+
+    // Deletes on the server, then drops the cached row.
+    virtual QCoro::Task<Result<Unit>> deleteStudent(QString id) = 0;
+
+    // Corrects one recorded payment on the server.
+    virtual QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) = 0;
+
+    // Registration and editing (addStudent, updateStudent) join here with
+    // the student form.
+};

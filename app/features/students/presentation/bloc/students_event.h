@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// Loads page 1 of a list: on opening, on a new stage, search or filter, on
+// refresh. `filter` is "الكل" for every student, "late" for the late payers,
+// or a payment filter passed to the server.
+struct FetchStudents {
+    std::optional<qint64> stageId;
+    QString filter = QStringLiteral("الكل");
+    QString search;
+    bool operator==(const FetchStudents&) const = default;
+};
+
+// Loads the next page of the list on screen (same fields as the fetch).
+struct LoadMoreStudents {
+    std::optional<qint64> stageId;
+    QString filter = QStringLiteral("الكل");
+    QString search;
+    bool operator==(const LoadMoreStudents&) const = default;
+};
+
+// Removes a student at once and deletes it on the server.
+struct DeleteStudent {
+    QString id;
+    bool operator==(const DeleteStudent&) const = default;
+};
+
+// Corrects a recorded payment, then reloads the list.
+struct UpdateStudentPayment {
+    QString paymentId;
+    double amount = 0;
+    QString receiptNumber;
+    bool operator==(const UpdateStudentPayment&) const = default;
+};
+
+using StudentsEvent = std::variant<FetchStudents, LoadMoreStudents, DeleteStudent, UpdateStudentPayment>;
