@@ -72,6 +72,7 @@ QFrame#appSearchBar { background: white; border: none; border-radius: 12px; }
 QLineEdit#appSearchInput, QLineEdit#appSearchInput:focus { background: transparent; border: none;
     padding: 8px 0; }
 QScrollArea#appFilterChips, QWidget#appFilterChipsRow { background: transparent; }
+QScrollArea#appFilterChips QScrollBar:horizontal { height: 4px; }
 QLabel#fieldLabel { color: %1; }
 QLabel#fieldError { color: %2; }
 QPushButton#customButton { padding: 12px 18px; }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/main/presentation/pages/main_tab_pages.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+
+class CustomBottomNav;
+class DesktopSidebar;
+class QStackedWidget;
+
+// The screen office staff work in after signing in ("/home"): the four tab
+// pages (dashboard, students, installments, statistics) and the navigation
+// between them – the desktop sidebar on the start side from a window width
+// of 1024, the bottom bar below that.
+//
+// Tab pages are created when their tab is first opened and then kept alive
+// while hidden. A page is thrown away and built anew when its identity key
+// (`pageKeys`) changes: on tapping the tab that is shown, on returning to a
+// tab after `dataVersion` moved since it was last shown, and for the
+// dashboard 300 ms after the settings screen closes.
+//
+// Keyboard: Ctrl+1..Ctrl+4 select the tabs, Ctrl+, opens the settings.
+class MainLayout : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int tabCount = 4;
+    static constexpr std::chrono::milliseconds dashboardRebuildDelay{300};
+
+    explicit MainLayout(QWidget* parent = nullptr);
+    explicit MainLayout(MainTabPages pages, QWidget* parent = nullptr);
+
+    int currentIndex() const { return m_currentIndex; }
+    const std::array<bool, tabCount>& visited() const { return m_visited; }
+    const std::array<int, tabCount>& pageKeys() const { return m_pageKeys; }
+    const std::array<int, tabCount>& seenVersion() const { return m_seenVersion; }
+
+    // The identity key of tab `index`'s page, e.g. "students_2".
+    QString pageKey(int index) const;
+    // The page in tab `index`'s slot; null while the tab was never opened.
+    QWidget* tabPage(int index) const;
+
+    DesktopSidebar* sidebar() const { return m_sidebar; }
+    CustomBottomNav* bottomNav() const { return m_bottomNav; }
+    // True while the dashboard waits to be rebuilt after the settings closed.
+    bool isDashboardRebuildPending() const { return m_dashboardRebuild.isActive(); }
+
+    // Tab selection, called by the sidebar and the bottom bar.
+    void _onTabTap(int index);
+    // Pushes the settings screen above the layout; when it closes the
+    // dashboard is rebuilt after `dashboardRebuildDelay`.
+    void _openSettings();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _buildPagesStack();
+    QWidget* _buildPage(int index);
+    void _sync();
+    void _applyWindowClass();
+
+    MainTabPages m_pages;
+    int m_currentIndex = 0;
+    std::array<bool, tabCount> m_visited{true, false, false, false};
+    std::array<int, tabCount> m_pageKeys{0, 0, 0, 0};
+    std::array<int, tabCount> m_seenVersion{};
+
+    DesktopSidebar* m_sidebar = nullptr;
+    CustomBottomNav* m_bottomNav = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QWidget*, tabCount> m_slots{};
+    std::array<QPointer<QWidget>, tabCount> m_tabPages{};
+    QPointer<QWidget> m_settingsPage;
+    QTimer m_dashboardRebuild;
+};

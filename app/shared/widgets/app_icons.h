@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+class QPainter;
+
+// The application's outlined icons, drawn as vectors so they stay sharp at
+// any size and take any colour. Shapes are drawn in physical directions:
+// `Back` points right, as a back arrow does in a right-to-left window.
+//
+//   button->setIcon(AppIcons::icon(AppIcon::Search, AppColors::textMuted));
+enum class AppIcon {
+    Home,
+    People,
+    CreditCard,
+    BarChart,
+    Settings,
+    Search,
+    CheckCircle,
+    ErrorCircle,
+    InfoCircle,
+    Warning,
+    Close,
+    Back,
+    Add,
+    Refresh,
+    Logout,
+    Person,
+    Visibility,
+    VisibilityOff,
+    Edit,
+    Delete,
+    Print,
+    Share,
+    Phone,
+    Filter,
+    Calendar,
+};
+
+namespace AppIcons {
+
+// An icon of `kind` in `color`, at every size and device pixel ratio.
+QIcon icon(AppIcon kind, const QColor& color);
+
+// Draws `kind` into `rect` with `color` (for controls that paint).
+void paint(QPainter& painter, const QRectF& rect, AppIcon kind, const QColor& color);
+
+// `icon` recoloured to `color` (any single-colour icon, e.g. from an SVG).
+QPixmap tinted(const QIcon& icon, const QColor& color, const QSize& size, qreal devicePixelRatio);
+
+} // namespace AppIcons

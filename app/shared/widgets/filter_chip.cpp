@@ -1,0 +1,66 @@
+#include "shared/widgets/filter_chip.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+
+#include <QPainter>
+
+namespace {
+QColor mix(const QColor& from, const QColor& to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+} // namespace
+
+FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(AppTheme::font(13, QFont::DemiBold));
+    m_animation.setDuration(180);
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toReal();
+        update();
+    });
+}
+
+void FilterChip::setSelected(bool selected, bool animate)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_animation.stop();
+    if (animate && isVisible()) {
+        m_animation.setStartValue(m_progress);
+        m_animation.setEndValue(selected ? 1.0 : 0.0);
+        m_animation.start();
+    } else {
+        m_progress = selected ? 1.0 : 0.0;
+        update();
+    }
+}
+
+QSize FilterChip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 36, 36};
+}
+
+void FilterChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = mix(AppColors::surface, AppColors::primary, m_progress);
+    if (underMouse() && !m_selected)
+        fill = fill.darker(104);
+    painter.setPen(QPen(mix(AppColors::border, AppColors::primary, m_progress), hasFocus() ? 2.0 : 1.0));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setPen(mix(AppColors::textSecondary, AppColors::onPrimary, m_progress));
+    painter.drawText(pill, Qt::AlignCenter, text());
+}

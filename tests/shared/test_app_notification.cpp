@@ -1,0 +1,107 @@
+#include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_notification.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_toast.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestAppNotification : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void toastOnDesktopSnackBarBelow_data();
+    void toastOnDesktopSnackBarBelow();
+    void toastSitsTopLeft();
+    void toastLeavesAfterItsTime();
+    void closeMarkDismissesAtOnceAndOnce();
+    void newSnackBarReplacesTheShownOne();
+};
+
+void TestAppNotification::toastOnDesktopSnackBarBelow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("toast");
+    QTest::newRow("phone") << 400 << false;
+    QTest::newRow("tablet 1023") << 1023 << false;
+    QTest::newRow("desktop 1024") << 1024 << true;
+}
+
+void TestAppNotification::toastOnDesktopSnackBarBelow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, toast);
+    QWidget window;
+    window.resize(width, 700);
+    auto* page = new QWidget(&window);
+    showAppNotification(page, QStringLiteral("تم الحفظ"), AppNotificationType::success);
+
+    const auto toasts = window.findChildren<AppToast*>();
+    const auto bars = window.findChildren<AppSnackBar*>();
+    QCOMPARE(toasts.size(), toast ? 1 : 0);
+    QCOMPARE(bars.size(), toast ? 0 : 1);
+    if (toast) {
+        QCOMPARE(toasts[0]->message(), QStringLiteral("تم الحفظ"));
+        QCOMPARE(toasts[0]->type(), AppNotificationType::success);
+    } else {
+        QCOMPARE(bars[0]->message(), QStringLiteral("تم الحفظ"));
+        QCOMPARE(bars[0]->geometry().bottom(), window.height() - 1);
+    }
+}
+
+void TestAppNotification::toastSitsTopLeft()
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(1280, 800);
+    window.show();
+    auto* toast = new AppToast(&window, QStringLiteral("رسالة"), AppNotificationType::info, {3s, 10ms});
+    // Slides in from the right of its place, then rests 60 / 40 from the
+    // top-left corner, whatever the layout direction.
+    QTRY_COMPARE(toast->cardGeometry().topLeft(), QPoint(AppToast::left, AppToast::top));
+    QCOMPARE(toast->cardGeometry().width(), AppToast::maxWidth);
+}
+
+void TestAppNotification::toastLeavesAfterItsTime()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    QPointer<AppToast> toast = new AppToast(&window, QStringLiteral("x"), AppNotificationType::info, {50ms, 10ms});
+    QSignalSpy dismissed(toast.data(), &AppToast::dismissed);
+    QVERIFY(!toast->isDismissed());
+    QTRY_VERIFY(toast.isNull());
+    QCOMPARE(dismissed.size(), 1);
+}
+
+void TestAppNotification::closeMarkDismissesAtOnceAndOnce()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    QPointer<AppToast> toast = new AppToast(&window, QStringLiteral("x"), AppNotificationType::error, {1h, 10ms});
+    QSignalSpy dismissed(toast.data(), &AppToast::dismissed);
+    QTest::mouseClick(toast->closeButton(), Qt::LeftButton);
+    QCOMPARE(dismissed.size(), 1);
+    QVERIFY(toast->isDismissed());
+    toast->dismiss();
+    QCOMPARE(dismissed.size(), 1);
+    QTRY_VERIFY(toast.isNull());
+    QCOMPARE(dismissed.size(), 1);
+}
+
+void TestAppNotification::newSnackBarReplacesTheShownOne()
+{
+    QWidget window;
+    window.resize(400, 800);
+    showAppNotification(&window, QStringLiteral("أولى"), AppNotificationType::info);
+    showAppNotification(&window, QStringLiteral("ثانية"), AppNotificationType::error);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto bars = window.findChildren<AppSnackBar*>();
+    QCOMPARE(bars.size(), 1);
+    QCOMPARE(bars[0]->message(), QStringLiteral("ثانية"));
+}
+
+QTEST_MAIN(TestAppNotification)
+#include "test_app_notification.moc"
