@@ -4,6 +4,7 @@
 // nothing clipped, Western digits.
 //
 //   QT_QPA_PLATFORM=offscreen vestra_render_shots [/tmp/shots]
+#include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/routes/navigator.h"
 #include "features/main/presentation/pages/main_layout.h"
@@ -51,6 +52,8 @@ QWidget* gallery()
     auto* header = new AppHeader(QStringLiteral("الطلاب"), new AppHeaderButton(AppIcon::Back, {}),
                                  new AppHeaderButton(AppIcon::Add, {}), {search});
     layout->addWidget(header);
+    layout->addWidget(new AppHeader(QStringLiteral("كشف حساب الطالب محمد أحمد عبد الرحمن الخطيب للعام الدراسي"),
+                                    new AppHeaderButton(AppIcon::Back, {}), nullptr, {}, AppColors::secondary));
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(24, 0, 24, 0);

@@ -66,6 +66,9 @@ void TestAppNotification::toastSitsTopLeft()
 
 void TestAppNotification::toastLeavesAfterItsTime()
 {
+    // Shown for 3 s with a 300 ms entrance; shortened here.
+    QCOMPARE(AppToast::Timing{}.display, 3s);
+    QCOMPARE(AppToast::Timing{}.animation, 300ms);
     QWidget window;
     window.resize(1280, 800);
     QPointer<AppToast> toast = new AppToast(&window, QStringLiteral("x"), AppNotificationType::info, {50ms, 10ms});

@@ -12,6 +12,8 @@ QLocale locale()
 
 QString amount(double value)
 {
+    if (!std::isfinite(value))
+        value = 0;
     return locale().toString(static_cast<qlonglong>(std::llround(value)));
 }
 
