@@ -8,12 +8,12 @@
 #include "core/routes/navigator.h"
 #include "core/utils/navigator_access.h"
 #include "core/utils/screen_scale.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -21,25 +21,6 @@
 namespace {
 
 VestraApp* g_instance = nullptr;
-
-// Stand-in for a screen that is not built yet.
-QWidget* placeholderPage(const QString& title, const QString& nextLabel = {}, const QString& nextPath = {})
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(title, page);
-    label->setFont(AppTheme::font(22, QFont::Bold));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(label);
-    if (!nextPath.isEmpty()) {
-        auto* button = new QPushButton(nextLabel, page);
-        QObject::connect(button, &QPushButton::clicked, page, [nextPath] { AppRouter::go(nextPath); });
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch();
-    return page;
-}
 
 } // namespace
 
@@ -103,7 +84,10 @@ std::shared_ptr<AuthBloc> VestraApp::authBloc()
 {
     if (!m_authBloc) {
         m_authBloc = AuthBloc::create(sl<AuthRepository>());
-        m_authBloc->add(CheckAuthStatus{});
+        // Sent on the next turn of the event loop, so that the screen that
+        // asked for the Bloc is listening before the check can finish.
+        QMetaObject::invokeMethod(
+            m_authBloc.get(), [bloc = m_authBloc.get()] { bloc->add(CheckAuthStatus{}); }, Qt::QueuedConnection);
     }
     return m_authBloc;
 }
@@ -117,9 +101,6 @@ void VestraApp::show()
 void VestraApp::registerRoutes()
 {
     AppRouter::registerRoute(QStringLiteral("/"), [] { return new SplashPage; });
-    AppRouter::registerRoute(QStringLiteral("/login"), [] {
-        return placeholderPage(QStringLiteral("تسجيل الدخول"), QStringLiteral("دخول"), QStringLiteral("/home"));
-    });
-    AppRouter::registerRoute(QStringLiteral("/home"),
-                             [] { return placeholderPage(QStringLiteral("الرئيسية")); });
+    AppRouter::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(authBloc()); });
+    AppRouter::registerRoute(QStringLiteral("/home"), [] { return new MainLayout; });
 }

@@ -1,5 +1,6 @@
 #include "app.h"
 #include "core/config/app_config.h"
+#include "core/network/http_client.h"
 #include "core/platform/platform_services.h"
 #include "startup.h"
 
@@ -34,6 +35,16 @@ int main(int argc, char** argv)
         return 2;
     }
     AppConfig::setCurrent(*config);
+
+    // Trust the school's own certificate authority before any request goes
+    // out (the photo loader and the API client share one connection pool).
+    if (!config->caCertificatePath.isEmpty()) {
+        if (const auto trusted = HttpClient::installTrustedCa(config->caCertificatePath); !trusted) {
+            QTextStream(stderr) << "vestra: " << trusted.error() << "\n";
+            showStartupError(trusted.error());
+            return 2;
+        }
+    }
 
     // 3–7 run on the event loop: database, registry, lists sync, root object.
     Startup startup;

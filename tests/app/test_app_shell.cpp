@@ -1,4 +1,6 @@
 #include "app.h"
+#include "core/di/service_locator.h"
+#include "support/fake_auth_repository.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/utils/navigator_access.h"
@@ -15,7 +17,11 @@
 class TestAppShell : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { SplashPage::setDuration(std::chrono::milliseconds(50)); }
+    void initTestCase()
+    {
+        SplashPage::setDuration(std::chrono::milliseconds(50));
+        ServiceLocator::instance().registerInstance<AuthRepository>(std::make_shared<FakeAuthRepository>());
+    }
 
     void rootObjectSetsDirectionTitleAndDigits()
     {

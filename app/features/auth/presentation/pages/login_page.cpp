@@ -1,0 +1,262 @@
+#include "features/auth/presentation/pages/login_page.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+#include "core/routes/app_router.h"
+#include "core/utils/responsive.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/app_notification.h"
+#include "shared/widgets/circular_progress_indicator.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLogoPath = QStringLiteral(":/assets/images/Picsart_26-04-29_15-29-39-550.png");
+
+void fillWith(QWidget* widget, const QColor& color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+QLabel* whiteText(const QString& text, int pixelSize, QFont::Weight weight, int alpha, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(AppTheme::font(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,%1); background: transparent;").arg(alpha));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The emblem cropped into a circle; a white school icon when it is missing.
+class CircularLogo : public QWidget {
+public:
+    CircularLogo(int diameter, QWidget* parent) : QWidget(parent), m_image(kLogoPath)
+    {
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF circle = rect();
+        if (m_image.isNull()) {
+            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::Home, Qt::white);
+            return;
+        }
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        painter.setClipPath(clip);
+        const QPixmap scaled = m_image.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                              Qt::SmoothTransformation);
+        painter.drawPixmap(circle, scaled, QRectF(QPointF(0, 0), scaled.size()));
+    }
+
+private:
+    QPixmap m_image;
+};
+
+// The brand-coloured band at the top of the form with rounded lower corners.
+class HeaderBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = 28;
+        QPainterPath path;
+        const QRectF r = rect();
+        path.moveTo(r.topLeft());
+        path.lineTo(r.topRight());
+        path.lineTo(r.right(), r.bottom() - radius);
+        path.quadTo(r.right(), r.bottom(), r.right() - radius, r.bottom());
+        path.lineTo(r.left() + radius, r.bottom());
+        path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - radius);
+        path.closeSubpath();
+        painter.fillPath(path, AppColors::primary);
+    }
+};
+
+} // namespace
+
+LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : QWidget(parent), m_bloc(std::move(bloc))
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    m_stack = new QStackedWidget(this);
+    m_sessionCheck = _buildSessionCheck();
+    m_form = _buildForm();
+    m_stack->addWidget(m_sessionCheck);
+    m_stack->addWidget(m_form);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    // Only changes of the application-wide state trigger navigation or a
+    // notification; the state found on arrival is just drawn.
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &LoginPage::_onStateChanged);
+    _render();
+}
+
+bool LoginPage::isShowingSessionCheck() const { return m_stack->currentWidget() == m_sessionCheck; }
+
+QWidget* LoginPage::_buildSessionCheck()
+{
+    auto* screen = new QWidget(this);
+    fillWith(screen, AppColors::primary);
+    auto* logo = new QLabel(screen);
+    logo->setPixmap(QPixmap(kLogoPath).scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addStretch();
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(28);
+    layout->addWidget(new CircularProgressIndicator(Qt::white, 36, screen), 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(whiteText(QStringLiteral("جاري التحقق من الجلسة..."), 15, QFont::Normal, 255, screen));
+    layout->addStretch();
+    return screen;
+}
+
+QWidget* LoginPage::_buildForm()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    fillWith(content, AppColors::surface);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+
+    // Header band: circular emblem, welcome and hint.
+    auto* header = new HeaderBand(content);
+    auto* headerLayout = new QVBoxLayout(header);
+    const int padding = Responsive::horizontalPadding(Responsive::desktopMinWidth);
+    headerLayout->setContentsMargins(padding, Responsive::headerTopPadding(Responsive::desktopMinWidth) + 12,
+                                     padding, 36);
+    headerLayout->setSpacing(8);
+    headerLayout->addWidget(new CircularLogo(96, header), 0, Qt::AlignHCenter);
+    headerLayout->addSpacing(8);
+    headerLayout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, header));
+    headerLayout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, header));
+    column->addWidget(header);
+    column->addSpacing(36);
+
+    // The form, centred and at most 500 wide.
+    auto* form = new QWidget(content);
+    form->setMaximumWidth(500);
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(24, 0, 24, 0);
+    formLayout->setSpacing(0);
+
+    m_username = new CustomTextField(QStringLiteral("اسم المستخدم"), QStringLiteral("أدخل اسم المستخدم"), false,
+                                     [](const QString& text) -> std::optional<QString> {
+                                         if (text.isEmpty())
+                                             return QStringLiteral("يرجى إدخال اسم المستخدم");
+                                         return std::nullopt;
+                                     });
+    m_username->setOnSubmitted([this](const QString&) { m_password->lineEdit()->setFocus(); });
+
+    m_eye = new QAction(this);
+    m_eye->setToolTip(QStringLiteral("إظهار كلمة المرور"));
+    connect(m_eye, &QAction::triggered, this, &LoginPage::_togglePasswordVisible);
+    m_password = new CustomTextField(QStringLiteral("كلمة المرور"), QStringLiteral("••••••••"), true,
+                                     [](const QString& text) -> std::optional<QString> {
+                                         if (text.isEmpty())
+                                             return QStringLiteral("يرجى إدخال كلمة المرور");
+                                         return std::nullopt;
+                                     },
+                                     m_eye, [this](const QString&) { _submit(); });
+    m_eye->setIcon(AppIcons::icon(AppIcon::VisibilityOff, AppColors::textMuted));
+
+    m_submit = new CustomButton(QStringLiteral("تسجيل الدخول"), [this] { _submit(); });
+
+    formLayout->addWidget(m_username);
+    formLayout->addSpacing(18);
+    formLayout->addWidget(m_password);
+    formLayout->addSpacing(28);
+    formLayout->addWidget(m_submit);
+    // Centred, as wide as the window allows up to 500.
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(form, 100);
+    centre->addStretch(1);
+    column->addLayout(centre);
+
+    column->addStretch(1);
+    auto* footer = new QLabel(QStringLiteral("v2.0 — دمشق، سوريا"), content);
+    footer->setFont(AppTheme::font(12));
+    footer->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted.name()));
+    footer->setAlignment(Qt::AlignCenter);
+    column->addSpacing(24);
+    column->addWidget(footer);
+
+    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_submit);
+    return scroll;
+}
+
+void LoginPage::_render()
+{
+    const AuthState& state = m_bloc->state();
+    const bool loading = std::holds_alternative<AuthLoading>(state);
+    // A loading state with nothing typed is the start-up session check.
+    m_stack->setCurrentWidget(loading && m_username->text().isEmpty() ? m_sessionCheck : m_form);
+    m_submit->setLoading(loading);
+    if (m_stack->currentWidget() == m_form && !m_username->lineEdit()->hasFocus()
+        && !m_password->lineEdit()->hasFocus() && m_username->text().isEmpty())
+        m_username->lineEdit()->setFocus();
+}
+
+void LoginPage::_onStateChanged()
+{
+    const AuthState& state = m_bloc->state();
+    if (std::holds_alternative<AuthSuccess>(state)) {
+        AppRouter::go(QStringLiteral("/home"));
+        return;
+    }
+    if (const auto* error = std::get_if<AuthError>(&state))
+        showAppNotification(this, error->message, AppNotificationType::error);
+    _render();
+}
+
+void LoginPage::_submit()
+{
+    if (std::holds_alternative<AuthLoading>(m_bloc->state()))
+        return;
+    if (!CustomTextField::validateAll({m_username, m_password}))
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    m_bloc->add(LoginRequested{m_username->text(), m_password->text()});
+}
+
+void LoginPage::_togglePasswordVisible()
+{
+    m_passwordVisible = !m_passwordVisible;
+    m_password->setObscureText(!m_passwordVisible);
+    m_eye->setIcon(AppIcons::icon(m_passwordVisible ? AppIcon::Visibility : AppIcon::VisibilityOff,
+                                  AppColors::textMuted));
+    m_eye->setToolTip(m_passwordVisible ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور"));
+}
