@@ -157,9 +157,9 @@ QCoro::Task<Result<Unit>> AppConstantsManager::syncSystemConstants()
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString message = failurePrefix + causeOf(failure);
-    qCWarning(lcLists).noquote() << "❌ [Lists]" << message;
-    co_return fail(ServerFailure(message));
+    // Not logged here: the caller decides (start-up drops it silently, the
+    // lists screen shows it).
+    co_return fail(ServerFailure(failurePrefix + causeOf(failure)));
 }
 
 QList<Json> AppConstantsManager::stages() { return _getList(stagesKey); }
