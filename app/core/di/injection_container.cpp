@@ -7,6 +7,9 @@
 #include "core/storage/preference_store.h"
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/students/data/datasources/students_local_data_source_impl.h"
+#include "features/students/data/datasources/students_remote_data_source_impl.h"
+#include "features/students/data/repositories/students_repository_impl.h"
 
 QCoro::Task<> initDependencies()
 {
@@ -23,6 +26,18 @@ QCoro::Task<> initDependencies()
 
     // 6. The HTTP client, created when the first data source needs it.
     registry.registerLazySingleton<HttpClient>([] { return createDioClient(sl<SecureStore>()); });
+
+    // 7. The students' offline copy.
+    registry.registerLazySingleton<StudentsLocalDataSource>(
+        [] { return std::make_shared<StudentsLocalDataSourceImpl>(sl<DatabaseHelper>()); });
+    // 9. Students on the server.
+    registry.registerLazySingleton<StudentsRemoteDataSource>(
+        [] { return std::make_shared<StudentsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    // 10.
+    registry.registerLazySingleton<StudentsRepository>([] {
+        return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),
+                                                        sl<StudentsLocalDataSource>());
+    });
 
     // 16. Sign-in.
     registry.registerLazySingleton<AuthRemoteDataSource>([] {
