@@ -3,6 +3,7 @@
 #include "core/constants/app_theme.h"
 #include "core/utils/responsive.h"
 #include "shared/widgets/app_header_button.h"
+#include "shared/widgets/band_shape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,13 +92,5 @@ void AppHeader::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     const qreal radius = std::min<qreal>(m_radius, r.height() / 2);
-    QPainterPath path;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.topRight());
-    path.lineTo(r.right(), r.bottom() - radius);
-    path.quadTo(r.right(), r.bottom(), r.right() - radius, r.bottom());
-    path.lineTo(r.left() + radius, r.bottom());
-    path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - radius);
-    path.closeSubpath();
-    painter.fillPath(path, m_color);
+    painter.fillPath(bandShape(r, radius), m_color);
 }

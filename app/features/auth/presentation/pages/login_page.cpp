@@ -7,6 +7,7 @@
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_notification.h"
+#include "shared/widgets/band_shape.h"
 #include "shared/widgets/circular_progress_indicator.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
@@ -82,17 +83,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal radius = 28;
-        QPainterPath path;
-        const QRectF r = rect();
-        path.moveTo(r.topLeft());
-        path.lineTo(r.topRight());
-        path.lineTo(r.right(), r.bottom() - radius);
-        path.quadTo(r.right(), r.bottom(), r.right() - radius, r.bottom());
-        path.lineTo(r.left() + radius, r.bottom());
-        path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - radius);
-        path.closeSubpath();
-        painter.fillPath(path, AppColors::primary);
+        painter.fillPath(bandShape(rect(), 28), AppColors::primary);
     }
 };
 
