@@ -8,7 +8,7 @@
 #include "features/students/domain/entities/payment_entry.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
-#include "vestra_server_process.h"
+#include "support/vestra_server_process.h"
 
 #include <QFile>
 #include <QTemporaryDir>
