@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/students/presentation/widgets/student_avatar_rules.h"
+
+#include <QCoroTask>
+#include <QTimer>
+#include <QWidget>
+
+// The square picture of a student: the photo from the server, else a photo
+// file on this computer, else the initials of the name. It fetches the
+// server photo itself with the session token, which it reads once when first
+// shown; until then a photo avatar is an empty light square, so no request
+// ever goes out without the token. A photo that cannot be had falls back
+// silently. Images come from the shared AvatarImageCache.
+//
+//   auto* avatar = new StudentAvatar(AvatarSource::of(student), 54, {}, parent);
+//   avatar->setSource(AvatarSource::of(updated)); // keeps its state
+class StudentAvatar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudentAvatar(QWidget* parent = nullptr);
+    StudentAvatar(AvatarSource source, qreal size, AvatarStyle style = {}, QWidget* parent = nullptr);
+
+    // New inputs from the screen. A different localImagePath is tested
+    // again; a new photoUrl or name needs no test.
+    void setSource(const AvatarSource& source);
+    void setAvatarSize(qreal size);
+    void setStyle(const AvatarStyle& style);
+
+    const AvatarSource& source() const { return m_source; }
+    qreal avatarSize() const { return m_size; }
+    bool tokenLoaded() const { return m_session.tokenLoaded; }
+    bool localFileExists() const { return m_localFileExists; }
+
+    // Where the photo is fetched from (see avatarNetworkUrl).
+    std::optional<QString> _networkUrl() const;
+    static QString _initials(const QString& name) { return avatarInitials(name); }
+
+    // What the avatar shows now.
+    AvatarVisual visual() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<> _initialise();
+    QCoro::Task<> _testLocalFile();
+    void _onCacheFinished(const QString& key);
+
+    AvatarSource m_source;
+    AvatarStyle m_style;
+    qreal m_size = 46;
+    AvatarSession m_session;
+    bool m_localFileExists = false;
+    bool m_started = false;
+    int m_fileTest = 0; // numbers the file tests; only the latest one counts
+    qreal m_spinAngle = 0;
+    QTimer m_spinner;
+};
