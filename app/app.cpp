@@ -10,6 +10,8 @@
 #include "core/utils/screen_scale.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
+#include "features/students/domain/repositories/students_repository.h"
+#include "features/students/presentation/bloc/students_bloc.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QApplication>
@@ -73,6 +75,8 @@ VestraApp::~VestraApp()
 {
     if (m_authBloc)
         m_authBloc->close();
+    if (m_studentsBloc)
+        m_studentsBloc->close();
     NavigatorAccess::uninstall();
     delete m_window;
     g_instance = nullptr;
@@ -90,6 +94,13 @@ std::shared_ptr<AuthBloc> VestraApp::authBloc()
             m_authBloc.get(), [bloc = m_authBloc.get()] { bloc->add(CheckAuthStatus{}); }, Qt::QueuedConnection);
     }
     return m_authBloc;
+}
+
+std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()
+{
+    if (!m_studentsBloc)
+        m_studentsBloc = StudentsBloc::create(sl<StudentsRepository>());
+    return m_studentsBloc;
 }
 
 void VestraApp::show()

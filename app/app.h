@@ -6,6 +6,7 @@
 #include <memory>
 
 class AuthBloc;
+class StudentsBloc;
 class Navigator;
 
 // The program's one top-level window: hosts the root navigator, keeps the
@@ -41,6 +42,10 @@ public:
     // sign-in screen), which sends it CheckAuthStatus at once.
     std::shared_ptr<AuthBloc> authBloc();
 
+    // The application-wide students list, created at its first use (the
+    // students screen); it lives as long as the application.
+    std::shared_ptr<StudentsBloc> studentsBloc();
+
     void show();
     AppWindow* window() const { return m_window; }
 
@@ -50,4 +55,5 @@ private:
     void registerRoutes();
     QPointer<AppWindow> m_window;
     std::shared_ptr<AuthBloc> m_authBloc;
+    std::shared_ptr<StudentsBloc> m_studentsBloc;
 };

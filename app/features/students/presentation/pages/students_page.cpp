@@ -1,0 +1,370 @@
+#include "features/students/presentation/pages/students_page.h"
+
+#include "app.h"
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+#include "core/network/json.h"
+#include "core/routes/app_router.h"
+#include "core/routes/navigator.h"
+#include "core/system_lists/app_constants_manager.h"
+#include "core/utils/responsive.h"
+#include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/students/domain/entities/educational_stage.h"
+#include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/presentation/widgets/delete_student_dialog.h"
+#include "features/students/presentation/widgets/student_avatar_rules.h"
+#include "features/students/presentation/widgets/students_list_model.h"
+#include "features/students/presentation/widgets/students_list_view.h"
+#include "shared/widgets/app_filter_chips.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_notification.h"
+#include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/circular_progress_indicator.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAllFilter = QStringLiteral("الكل");
+
+Navigator* navigatorFor(QWidget* page)
+{
+    if (Navigator* root = AppRouter::navigatorKey())
+        return root;
+    for (QWidget* parent = page->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(parent))
+            return navigator;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+StudentsPage::StudentsPage(bool showBackButton, QWidget* parent)
+    : StudentsPage(showBackButton, VestraApp::instance()->studentsBloc(), parent)
+{
+}
+
+StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_showBackButton(showBackButton)
+{
+    setObjectName(QStringLiteral("studentsPage"));
+    setAutoFillBackground(true);
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, AppColors::background);
+    setPalette(shade);
+
+    AppHeaderButton* back = nullptr;
+    if (showBackButton) {
+        back = new AppHeaderButton(AppIcon::Back, [this] { _close(); });
+        back->setToolTip(QStringLiteral("رجوع"));
+    }
+    auto* add = new AppHeaderButton(AppIcon::Add, [this] { _openAddStudent(); }, AppColors::secondary, Qt::white);
+    add->setToolTip(QStringLiteral("إضافة طالب"));
+    m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
+    m_header = new AppHeader(QStringLiteral("قائمة الطلاب"), back, add, {m_searchBar});
+
+    _loadDynamicStages();
+    QStringList names;
+    for (const StageTab& tab : std::as_const(m_stageTabs))
+        names.append(tab.name);
+    m_stageChips = new AppFilterChips(names, kAllFilter, [this](const QString& name) { _onStageSelected(name); });
+
+    m_model = new StudentsListModel(this);
+    m_listView = new StudentsListView(m_model);
+    m_listView->setEmptyText(QStringLiteral("لا يوجد طلاب مطابقون"));
+    connect(m_listView, &StudentsListView::studentActivated, this, &StudentsPage::_openProfile);
+    connect(m_listView, &StudentsListView::deleteRequested, this, &StudentsPage::_confirmDelete);
+    connect(m_listView, &StudentsListView::refreshRequested, this, &StudentsPage::_refresh);
+    connect(m_listView, &StudentsListView::nearEnd, this, &StudentsPage::_onNearEnd);
+
+    m_blank = new QWidget;
+    m_loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new CircularProgressIndicator(AppColors::primary, 40), 0, Qt::AlignCenter);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("studentsError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setFont(AppTheme::font(15, QFont::DemiBold));
+    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
+    m_area = new QStackedWidget;
+    m_area->addWidget(m_blank);
+    m_area->addWidget(m_loading);
+    m_area->addWidget(m_error);
+    m_area->addWidget(m_listView);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    m_chipsRow = new QHBoxLayout;
+    m_chipsRow->addWidget(m_stageChips);
+    layout->addLayout(m_chipsRow);
+    layout->addWidget(m_area, 1);
+
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, m_listView, &StudentsListView::triggerRefresh);
+    auto* create = new QShortcut(QKeySequence::New, this);
+    connect(create, &QShortcut::activated, this, &StudentsPage::_openAddStudent);
+    if (showBackButton) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &StudentsPage::_close);
+    }
+
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &StudentsPage::_fetch);
+
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &StudentsPage::_onStateChanged);
+    // Draw what the shared list holds now (the loading ring or the list),
+    // then ask for the default list.
+    if (std::holds_alternative<StudentsLoaded>(m_bloc->state())) {
+        const auto& loaded = std::get<StudentsLoaded>(m_bloc->state());
+        m_model->setStudents(loaded.students, !loaded.hasReachedMax);
+        m_listWasShown = true;
+        _show(Area::List);
+    } else if (std::holds_alternative<StudentsLoading>(m_bloc->state())) {
+        _show(Area::Loading);
+    }
+    _applyWindowClass();
+    _fetch();
+}
+
+StudentsPage::~StudentsPage() = default;
+
+void StudentsPage::_loadDynamicStages()
+{
+    m_stageTabs = {{std::nullopt, kAllFilter}};
+    QList<StageTab> cached;
+    for (const Json& stage : AppConstantsManager::stages()) {
+        bool isNumber = false;
+        const qint64 id = AppConstantsManager::idText(stage.contains("id") ? stage["id"] : Json()).toLongLong(&isNumber);
+        const QString name = AppConstantsManager::idText(stage.contains("name") ? stage["name"] : Json()).trimmed();
+        if (isNumber && !name.isEmpty())
+            cached.append({id, name});
+    }
+    if (cached.isEmpty()) {
+        for (const EducationalStage& stage : educationalStages())
+            cached.append({stage.id, stage.name});
+    }
+    m_stageTabs += cached;
+}
+
+FetchStudents StudentsPage::_currentFetch() const
+{
+    return FetchStudents{m_selectedStageId, kAllFilter, m_searchText};
+}
+
+void StudentsPage::_fetch()
+{
+    m_retryTimer.stop();
+    m_bloc->add(_currentFetch());
+}
+
+void StudentsPage::_onStageSelected(const QString& name)
+{
+    for (const StageTab& tab : std::as_const(m_stageTabs)) {
+        if (tab.name != name)
+            continue;
+        if (tab.id == m_selectedStageId)
+            return;
+        m_selectedStageId = tab.id;
+        m_stageChips->setSelected(name);
+        _fetch();
+        return;
+    }
+}
+
+void StudentsPage::_onSearch(const QString& text)
+{
+    m_searchText = text;
+    _fetch();
+}
+
+void StudentsPage::_refresh()
+{
+    _fetch();
+}
+
+void StudentsPage::_onNearEnd()
+{
+    const auto* loaded = std::get_if<StudentsLoaded>(&m_bloc->state());
+    if (!loaded || loaded->hasReachedMax || !isVisible())
+        return;
+    m_bloc->add(LoadMoreStudents{m_selectedStageId, kAllFilter, m_searchText});
+}
+
+void StudentsPage::_onStateChanged()
+{
+    const StudentsState& state = m_bloc->state();
+    if (const auto* loaded = std::get_if<StudentsLoaded>(&state)) {
+        m_model->setStudents(loaded->students, !loaded->hasReachedMax);
+        _show(Area::List);
+        m_listWasShown = true;
+        m_retryDelay = firstRetryDelay;
+        m_retryTimer.stop();
+        return;
+    }
+    if (const auto* error = std::get_if<StudentsError>(&state)) {
+        // A list on screen stays; otherwise the message takes its place.
+        if (!m_listWasShown) {
+            m_error->setText(error->message);
+            _show(Area::Error);
+        }
+        m_listWasShown = false;
+        showAppNotification(this, error->message, AppNotificationType::error);
+        _scheduleRetry();
+        return;
+    }
+    m_listWasShown = false;
+    _show(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
+}
+
+void StudentsPage::_scheduleRetry()
+{
+    if (m_retryTimer.isActive())
+        return;
+    m_retryTimer.start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, retryDelayLimit);
+}
+
+void StudentsPage::_show(Area area)
+{
+    switch (area) {
+    case Area::Blank:
+        m_area->setCurrentWidget(m_blank);
+        break;
+    case Area::Loading:
+        m_area->setCurrentWidget(m_loading);
+        break;
+    case Area::Error:
+        m_area->setCurrentWidget(m_error);
+        break;
+    case Area::List:
+        m_area->setCurrentWidget(m_listView);
+        break;
+    }
+}
+
+StudentsPage::Area StudentsPage::shownArea() const
+{
+    QWidget* current = m_area->currentWidget();
+    if (current == m_loading)
+        return Area::Loading;
+    if (current == m_error)
+        return Area::Error;
+    if (current == m_listView)
+        return Area::List;
+    return Area::Blank;
+}
+
+QString StudentsPage::errorText() const
+{
+    return m_error->text();
+}
+
+void StudentsPage::_applyWindowClass()
+{
+    const int width = Responsive::windowWidth(this);
+    const int padding = Responsive::horizontalPadding(width);
+    m_listView->setGridMode(Responsive::isDesktop(width));
+    m_listView->setPhone(Responsive::isMobile(width));
+    m_listView->setHorizontalPadding(padding);
+    m_chipsRow->setContentsMargins(padding, 12, padding, 4);
+}
+
+void StudentsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _applyWindowClass();
+}
+
+void StudentsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _applyWindowClass();
+    if (!m_tokenRequested) {
+        m_tokenRequested = true;
+        _readAvatarToken();
+    }
+}
+
+QCoro::Task<> StudentsPage::_readAvatarToken()
+{
+    QPointer<StudentsPage> self(this);
+    const QString token = co_await readAvatarToken();
+    if (!self)
+        co_return;
+    m_listView->setAvatarSession({true, token});
+}
+
+void StudentsPage::_confirmDelete(const QString& id)
+{
+    const StudentCardItem* item = nullptr;
+    for (int row = 0; row < m_model->studentCount() && !item; ++row) {
+        if (m_model->itemAt(row)->student.id == id)
+            item = m_model->itemAt(row);
+    }
+    if (!item || findChild<DeleteStudentDialog*>()) {
+        m_listView->finishSwipe();
+        return;
+    }
+    auto* dialog = new DeleteStudentDialog(item->name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, id](int result) {
+        if (result == QDialog::Accepted) {
+            // The card goes at once; the list state confirms or restores it.
+            m_model->removeStudent(id);
+            m_bloc->add(DeleteStudent{id});
+        }
+        m_listView->finishSwipe();
+    });
+    dialog->open();
+}
+
+void StudentsPage::_openProfile(const QString& id)
+{
+    QString name;
+    for (int row = 0; row < m_model->studentCount(); ++row) {
+        if (m_model->itemAt(row)->student.id == id)
+            name = m_model->itemAt(row)->name;
+    }
+    // The student profile takes this place when it is built.
+    auto* page = new PlaceholderPage(name.isEmpty() ? QStringLiteral("ملف الطالب") : name, true);
+    page->setObjectName(QStringLiteral("studentProfilePage"));
+    _pushAndRefresh(page);
+}
+
+void StudentsPage::_openAddStudent()
+{
+    // The registration form takes this place when it is built.
+    auto* page = new PlaceholderPage(QStringLiteral("إضافة طالب جديد"), true);
+    page->setObjectName(QStringLiteral("addStudentPage"));
+    _pushAndRefresh(page);
+}
+
+QCoro::Task<> StudentsPage::_pushAndRefresh(QWidget* page)
+{
+    QPointer<StudentsPage> self(this);
+    Navigator* navigator = navigatorFor(this);
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    co_await navigator->pushForResult(page);
+    // Whatever happened there (an edit, a payment, a deletion) shows here.
+    if (self)
+        self->_fetch();
+}
+
+void StudentsPage::_close()
+{
+    if (auto* navigator = qobject_cast<Navigator*>(parentWidget()))
+        navigator->remove(this);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "features/students/presentation/bloc/students_event.h"
+#include "features/students/presentation/bloc/students_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class AppFilterChips;
+class AppHeader;
+class AppSearchBar;
+class QBoxLayout;
+class QLabel;
+class QStackedWidget;
+class StudentsBloc;
+class StudentsListModel;
+class StudentsListView;
+
+// The students screen: the school's students page by page in the server's
+// order, a search by name and one tab per educational stage; tapping a card
+// opens the student's profile, "+" registers a student, and swiping a list
+// card (or Delete, or the context menu) deletes one after a question. It is
+// the main layout's students tab and also a page of its own (with a back
+// button) opened from the dashboard. It drives the application-wide
+// StudentsBloc; every request it sends carries the selected stage, the
+// filter "الكل" and the search text.
+//
+// Keyboard: Ctrl+F search, F5 refresh, Ctrl+N new student, Escape back (when
+// it has a back button).
+class StudentsPage : public QWidget {
+    Q_OBJECT
+public:
+    struct StageTab {
+        std::optional<qint64> id; // none for "الكل"
+        QString name;
+        bool operator==(const StageTab&) const = default;
+    };
+    enum class Area { Blank, Loading, Error, List };
+
+    // After a failed list the request is sent again, first after this
+    // delay, then after twice the previous one up to retryDelayLimit, so an
+    // unreadable cache does not spin.
+    static constexpr std::chrono::milliseconds firstRetryDelay{1000};
+    static constexpr std::chrono::milliseconds retryDelayLimit{30000};
+
+    // With the application-wide StudentsBloc.
+    explicit StudentsPage(bool showBackButton, QWidget* parent = nullptr);
+    StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
+    ~StudentsPage() override;
+
+    bool showBackButton() const { return m_showBackButton; }
+    std::optional<qint64> selectedStageId() const { return m_selectedStageId; }
+    QString searchText() const { return m_searchText; }
+    const QList<StageTab>& stageTabs() const { return m_stageTabs; }
+    Area shownArea() const;
+    QString errorText() const;
+    std::chrono::milliseconds nextRetryDelay() const { return m_retryDelay; }
+    bool isRetryPending() const { return m_retryTimer.isActive(); }
+
+    AppHeader* header() const { return m_header; }
+    AppSearchBar* searchBar() const { return m_searchBar; }
+    AppFilterChips* stageChips() const { return m_stageChips; }
+    StudentsListView* listView() const { return m_listView; }
+    StudentsListModel* listModel() const { return m_model; }
+
+    // The stage tabs: "الكل", then the cached stages, or the four stages of
+    // the stage table when none are cached.
+    void _loadDynamicStages();
+    // A stage tab was chosen (by its name); choosing the selected one again
+    // does nothing.
+    void _onStageSelected(const QString& name);
+    // The search bar reported `text` after its pause.
+    void _onSearch(const QString& text);
+    // Pull-to-refresh and F5: the current request again.
+    void _refresh();
+    // Asks "تأكيد الحذف" for the student; "حذف" removes the card at once and
+    // sends DeleteStudent.
+    void _confirmDelete(const QString& id);
+    void _openProfile(const QString& id);
+    void _openAddStudent();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FetchStudents _currentFetch() const;
+    void _fetch();
+    void _onStateChanged();
+    void _show(Area area);
+    void _applyWindowClass();
+    void _onNearEnd();
+    void _scheduleRetry();
+    void _close();
+    QCoro::Task<> _pushAndRefresh(QWidget* page);
+    QCoro::Task<> _readAvatarToken();
+
+    std::shared_ptr<StudentsBloc> m_bloc;
+    bool m_showBackButton;
+    std::optional<qint64> m_selectedStageId;
+    QString m_searchText;
+    QList<StageTab> m_stageTabs;
+    bool m_listWasShown = false; // the last state drawn was StudentsLoaded
+    bool m_tokenRequested = false;
+
+    AppHeader* m_header = nullptr;
+    AppSearchBar* m_searchBar = nullptr;
+    AppFilterChips* m_stageChips = nullptr;
+    QBoxLayout* m_chipsRow = nullptr;
+    QStackedWidget* m_area = nullptr;
+    QWidget* m_blank = nullptr;
+    QWidget* m_loading = nullptr;
+    QLabel* m_error = nullptr;
+    StudentsListModel* m_model = nullptr;
+    StudentsListView* m_listView = nullptr;
+
+    QTimer m_retryTimer;
+    std::chrono::milliseconds m_retryDelay = firstRetryDelay;
+};

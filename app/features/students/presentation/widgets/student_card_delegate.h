@@ -1,0 +1,72 @@
+#pragma once
+
+#include "features/students/presentation/widgets/student_avatar_rules.h"
+
+#include <QStyledItemDelegate>
+
+struct StudentCardItem;
+
+// Paints the students list's rows straight from the model, no widget per
+// row, so thousands of students scroll smoothly:
+// - List: the full card – avatar at the start, name, "grade - section ·
+//   stage", the status label, and the balance (two-line amount display) at
+//   the far side. A card being swiped slides towards the end side over a red
+//   "حذف الطالب" strip.
+// - Grid: the compact card – avatar, name, grade, status label and the
+//   balance as a bold number, centred in a cell.
+// - The loader row (more pages to come): a small progress ring.
+// Row sizes come from the view (setCellSize); the card sits inside its cell
+// with half the spacing on each side.
+class StudentCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Mode { List, Grid };
+
+    static constexpr int cellSpacing = 10;
+    static constexpr int gridAvatarSize = 42;
+
+    explicit StudentCardDelegate(QObject* parent = nullptr);
+
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
+    // Phone widths use the smaller list avatar (46 instead of 54).
+    void setPhone(bool phone) { m_phone = phone; }
+    int listAvatarSize() const { return m_phone ? 46 : 54; }
+    // The height a list card needs (its cell adds the spacing).
+    int listCardHeight() const;
+
+    void setCellSize(const QSize& size) { m_cellSize = size; }
+    void setAvatarSession(const AvatarSession& session) { m_session = session; }
+    void setSpinAngle(qreal angle) { m_spinAngle = angle; }
+    // The row being swiped and how far it has moved towards the end side.
+    void setSwipe(int row, qreal offset)
+    {
+        m_swipeRow = row;
+        m_swipeOffset = offset;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void _paintListCard(QPainter& painter, const QStyleOptionViewItem& option, const StudentCardItem& item,
+                        const QRect& card, bool swiped) const;
+    void _paintGridCard(QPainter& painter, const QStyleOptionViewItem& option, const StudentCardItem& item,
+                        const QRect& card) const;
+    void _paintSwipeStrip(QPainter& painter, const QRect& card, bool rtl) const;
+    void _paintLoader(QPainter& painter, const QRect& cell) const;
+    void _paintCardFrame(QPainter& painter, const QStyleOptionViewItem& option, const QRect& card) const;
+    // The status label with its top-start corner at `start` (right edge in
+    // right-to-left rows); returns its size.
+    QSize _paintStatus(QPainter& painter, const StudentCardItem& item, const QPoint& at, bool rtl,
+                       bool centred = false) const;
+    AvatarVisual _avatar(const StudentCardItem& item, qreal size) const;
+
+    Mode m_mode = Mode::List;
+    bool m_phone = false;
+    QSize m_cellSize{300, 100};
+    AvatarSession m_session;
+    qreal m_spinAngle = 0;
+    int m_swipeRow = -1;
+    qreal m_swipeOffset = 0;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "features/students/presentation/widgets/student_avatar_rules.h"
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <chrono>
+
+class StudentCardDelegate;
+class StudentsListModel;
+
+// The students list area: one view for the list (phone and tablet widths)
+// and the grid (desktop widths), painted by StudentCardDelegate.
+//
+// Besides showing the cards it turns the user's gestures into requests:
+// - a click, Enter or the context menu's "فتح ملف الطالب" → studentActivated;
+// - dragging a list card towards the end side (the reading direction)
+//   reveals the red delete strip; let go past 40 % of the card's width →
+//   deleteRequested, and the card waits there until finishSwipe(); the
+//   Delete key and the context menu's "حذف الطالب" ask the same;
+// - pulling down from the top past `pullDistance`, or F5 →
+//   refreshRequested, with the refresh ring shown for 600 ms;
+// - scrolling to within `pagingDistance` of the end (also when the loaded
+//   cards do not fill the area) → nearEnd.
+// With no rows it shows `emptyText` about 30 % down the window, and can
+// still be pulled.
+class StudentsListView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int pagingDistance = 200;
+    static constexpr int pullDistance = 80;
+    static constexpr qreal swipeThreshold = 0.4; // of the card's width
+    static constexpr qreal gridAspectRatio = 1.3; // width / height of a grid cell
+    static constexpr std::chrono::milliseconds refreshIndicatorTime{600};
+
+    explicit StudentsListView(StudentsListModel* model, QWidget* parent = nullptr);
+
+    // 5 columns when the list area is wider than 1600, 4 from 1200, else 3.
+    static int gridColumnsFor(int listAreaWidth);
+
+    void setGridMode(bool grid);
+    bool isGridMode() const { return m_grid; }
+    // Columns of the grid now (1 in list mode).
+    int columnCount() const;
+    // Phone widths: smaller avatars and paddings.
+    void setPhone(bool phone);
+    void setHorizontalPadding(int padding);
+
+    void setAvatarSession(const AvatarSession& session);
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return m_emptyText; }
+
+    // Shows the refresh ring for refreshIndicatorTime.
+    void showRefreshIndicator();
+    // The ring, then refreshRequested (the pull's and F5's action).
+    void triggerRefresh();
+    bool isRefreshIndicatorShown() const { return m_refreshTimer.isActive(); }
+
+    // The swiped card's row (-1 when none) and its offset towards the end side.
+    int swipeRow() const { return m_swipeRow; }
+    qreal swipeOffset() const { return m_swipeOffset; }
+    // The swipe's question was answered: a kept card slides back.
+    void finishSwipe();
+
+    StudentsListModel* studentsModel() const { return m_model; }
+    StudentCardDelegate* cardDelegate() const { return m_delegate; }
+
+Q_SIGNALS:
+    void studentActivated(const QString& id);
+    void deleteRequested(const QString& id);
+    void refreshRequested();
+    void nearEnd();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Gesture { None, Swipe, Pull, Ignored };
+
+    void _relayout();
+    void _scheduleNearEndCheck();
+    void _checkNearEnd();
+    void _updateTicking();
+    void _tick();
+    void _setSwipe(int row, qreal offset);
+    void _paintOverlays();
+    QString _studentIdAt(int row) const;
+    // How far a horizontal move goes towards the end side (negative: back).
+    int _towardsEnd(int dx) const { return layoutDirection() == Qt::RightToLeft ? -dx : dx; }
+
+    StudentsListModel* m_model;
+    StudentCardDelegate* m_delegate;
+    bool m_grid = false;
+    bool m_phone = false;
+    int m_padding = 16;
+    QString m_emptyText;
+
+    Gesture m_gesture = Gesture::None;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
+    bool m_pressAtTop = false;
+    int m_pull = 0;
+    int m_swipeRow = -1;
+    qreal m_swipeOffset = 0;
+    bool m_swipeWaiting = false; // let go past the threshold; waits for finishSwipe
+    QVariantAnimation m_swipeBack;
+
+    QTimer m_refreshTimer;
+    QTimer m_ticker;
+    qreal m_spinAngle = 0;
+    bool m_nearEndCheckQueued = false;
+};

@@ -1,0 +1,566 @@
+#include "core/di/service_locator.h"
+#include "core/routes/navigator.h"
+#include "core/storage/preference_store.h"
+#include "core/system_lists/app_constants_manager.h"
+#include "core/constants/app_theme.h"
+#include "features/main/presentation/pages/main_layout.h"
+#include "features/students/domain/repositories/students_repository.h"
+#include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/presentation/pages/students_page.h"
+#include "features/students/presentation/widgets/avatar_image_cache.h"
+#include "features/students/presentation/widgets/delete_student_dialog.h"
+#include "features/students/presentation/widgets/students_list_model.h"
+#include "features/students/presentation/widgets/students_list_view.h"
+#include "shared/widgets/app_filter_chips.h"
+#include "support/async_test.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A students repository serving a fixed list page by page (20 a page, as the
+// server does). List answers come on the next turn of the event loop; a
+// delete waits until the test answers it.
+class FakeStudentsRepository : public QObject, public StudentsRepository {
+    Q_OBJECT
+public:
+    QList<Student> students;
+    std::optional<QString> listFailure; // every list request fails with it
+    QList<int> pagesAsked;
+    QStringList deletedIds;
+
+    QCoro::Task<Result<StudentsData>> getStudents(QString, int page, QString search,
+                                                  std::optional<qint64> stageId) override
+    {
+        pagesAsked.append(page);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (listFailure)
+            co_return fail(CacheFailure(*listFailure));
+        QList<Student> matching;
+        for (const Student& student : std::as_const(students)) {
+            if ((!stageId || student.stageId == *stageId) && student.fullName().contains(search))
+                matching.append(student);
+        }
+        StudentsData data;
+        data.students = matching.mid((page - 1) * 20, 20);
+        data.lastPage = std::max<int>(1, int((matching.size() + 19) / 20));
+        co_return data;
+    }
+    QCoro::Task<Result<Unit>> deleteStudent(QString id) override
+    {
+        deletedIds.append(id);
+        co_await qCoro(this, &FakeStudentsRepository::deleteAnswered);
+        co_return Unit{};
+    }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+
+Q_SIGNALS:
+    void deleteAnswered();
+};
+
+const QStringList kFirstNames{"سامر", "ليلى", "أحمد", "نور", "خالد", "ريم", "يوسف", "هبة", "عمر", "سلمى"};
+const QStringList kFatherNames{"محمد", "علي", "حسن", "إبراهيم", "مصطفى"};
+const QStringList kLastNames{"الخطيب", "الحلبي", "الشامي", "العلي", "النجار", "المصري"};
+
+Student sampleStudent(int i)
+{
+    Student student;
+    student.id = QString::number(1000 + i);
+    student.firstName = kFirstNames.at(i % kFirstNames.size());
+    student.fatherName = kFatherNames.at(i % kFatherNames.size());
+    student.lastName = kLastNames.at(i % kLastNames.size());
+    student.stageId = 1 + i % 4;
+    student.gradeId = 1 + i % 6;
+    student.sectionName = i % 3 == 0 ? QStringLiteral("أ") : QStringLiteral("شعبة ب");
+    student.baseFee = 1'500'000 + 250'000 * (i % 4);
+    student.discount = i % 5 == 0 ? 10 : 0;
+    student.transportFee = i % 2 ? 300'000 : 0;
+    student.paidAmount = (i % 4) * 600'000;
+    return student;
+}
+
+QList<Student> sampleStudents(int count)
+{
+    QList<Student> list;
+    for (int i = 0; i < count; ++i)
+        list.append(sampleStudent(i));
+    return list;
+}
+
+// Sends a left-button drag through `points` on `target`, as a user's mouse
+// would (press, moves with the button held, release).
+// With `release` false the button stays down; a later call with one point
+// lets it go there.
+void drag(QWidget* target, const QList<QPoint>& points, bool release = true)
+{
+    const auto send = [target](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    if (points.size() > 1)
+        send(QEvent::MouseButtonPress, points.first(), Qt::LeftButton);
+    for (const QPoint& at : points.mid(1))
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    if (release)
+        send(QEvent::MouseButtonRelease, points.last(), Qt::NoButton);
+}
+
+} // namespace
+
+// The students screen against a scripted repository: stage tabs, card
+// texts, layouts by width, deleting by swipe, paging, errors, and the
+// refresh after a pushed page.
+class TestStudentsPage : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeStudentsRepository> m_repository;
+    std::shared_ptr<StudentsBloc> m_bloc;
+
+    // A shown page of `width` × `height` whose first page has loaded.
+    std::unique_ptr<StudentsPage> loadedPage(int width, int height = 800)
+    {
+        auto page = std::make_unique<StudentsPage>(false, m_bloc);
+        page->resize(width, height);
+        page->show();
+        [&] { QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List); }();
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        qApp->setLayoutDirection(Qt::RightToLeft);
+    }
+
+    void init()
+    {
+        ServiceLocator::instance().reset();
+        AppConstantsManager::clearMemoryCache();
+        m_repository = std::make_shared<FakeStudentsRepository>();
+        m_repository->students = sampleStudents(30);
+        m_bloc = StudentsBloc::create(m_repository);
+    }
+
+    void stageTabs_data()
+    {
+        QTest::addColumn<QString>("cached"); // the "cached_stages" text, "" for none
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("nothing cached: the stage table")
+            << "" << QStringList{"الكل", "روضة", "ابتدائي", "إعدادي", "ثانوي"};
+        QTest::newRow("empty list: the stage table")
+            << "[]" << QStringList{"الكل", "روضة", "ابتدائي", "إعدادي", "ثانوي"};
+        QTest::newRow("cached stages in their order")
+            << R"([{"id":4,"name":"ثانوي"},{"id":"2","name":"ابتدائي"}])" << QStringList{"الكل", "ثانوي", "ابتدائي"};
+    }
+    void stageTabs()
+    {
+        QFETCH(QString, cached);
+        QFETCH(QStringList, tabs);
+        QTemporaryDir dir;
+        auto preferences = std::make_shared<PreferenceStore>(dir.filePath("prefs.ini"));
+        if (!cached.isEmpty())
+            QVERIFY(runTask(preferences->setString(AppConstantsManager::stagesKey, cached)));
+        ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
+
+        StudentsPage page(false, m_bloc);
+        QStringList names;
+        for (const auto& tab : page.stageTabs())
+            names.append(tab.name);
+        QCOMPARE(names, tabs);
+        QCOMPARE(page.stageChips()->options(), tabs);
+        QCOMPARE(page.stageChips()->selected(), QString("الكل"));
+    }
+
+    void stageAndSearchSendTheCurrentRequest()
+    {
+        auto page = loadedPage(800);
+        page->_onStageSelected("ابتدائي");
+        QTRY_COMPARE(m_repository->pagesAsked.size(), 2);
+        QCOMPARE(page->selectedStageId(), std::optional<qint64>(2));
+        page->_onStageSelected("ابتدائي"); // already selected: nothing
+        page->_onSearch("سامر");
+        QTRY_COMPARE(m_repository->pagesAsked.size(), 3);
+        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        for (int row = 0; row < page->listModel()->studentCount(); ++row) {
+            const Student& shown = page->listModel()->itemAt(row)->student;
+            QCOMPARE(shown.stageId, 2);
+            QVERIFY(shown.firstName == "سامر");
+        }
+    }
+
+    void standing_data()
+    {
+        QTest::addColumn<double>("baseFee");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("transportFee");
+        QTest::addColumn<double>("netAmount");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("netDue");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("tone");
+        const int green = int(StudentStanding::Tone::Green);
+        const int orange = int(StudentStanding::Tone::Orange);
+        const int red = int(StudentStanding::Tone::Red);
+        QTest::newRow("partly paid") << 100.0 << 10.0 << 20.0 << 0.0 << 50.0 << 110.0 << 60.0 << "مسدّد جزئياً" << orange;
+        QTest::newRow("overpaid") << 100.0 << 10.0 << 20.0 << 0.0 << 120.0 << 110.0 << -10.0 << "رصيد إضافي" << green;
+        QTest::newRow("paid exactly") << 100.0 << 10.0 << 20.0 << 0.0 << 110.0 << 110.0 << 0.0 << "مسدّد بالكامل" << green;
+        QTest::newRow("net amount wins") << 100.0 << 0.0 << 0.0 << 300.0 << 0.0 << 300.0 << 300.0 << "لم يسدّد" << red;
+        QTest::newRow("nothing due, nothing paid") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << "لم يسدّد" << red;
+        QTest::newRow("credit with nothing due") << 0.0 << 0.0 << 0.0 << 0.0 << 30.0 << 0.0 << -30.0 << "رصيد إضافي" << red;
+    }
+    void standing()
+    {
+        QFETCH(double, baseFee);
+        QFETCH(double, discount);
+        QFETCH(double, transportFee);
+        QFETCH(double, netAmount);
+        QFETCH(double, paid);
+        Student student;
+        student.baseFee = baseFee;
+        student.discount = discount;
+        student.transportFee = transportFee;
+        student.netAmount = netAmount;
+        student.paidAmount = paid;
+        const StudentStanding standing = StudentCardItem::of(student).standing;
+        QTEST(standing.netDue, "netDue");
+        QTEST(standing.balance, "balance");
+        QTEST(standing.status, "status");
+        QTEST(int(standing.tone), "tone");
+    }
+
+    void sectionText_data()
+    {
+        QTest::addColumn<QString>("section"); // "<none>" for absent
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << "<none>" << "غير محدد";
+        QTest::newRow("empty") << "" << "غير محدد";
+        QTest::newRow("one letter") << "أ" << "شعبة أ";
+        QTest::newRow("already named") << "شعبة ب" << "شعبة ب";
+        QTest::newRow("named inside") << "الشعبة الأولى" << "الشعبة الأولى";
+    }
+    void sectionText()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, shown);
+        Student student;
+        student.stageId = 2;
+        student.gradeId = 3;
+        if (section != "<none>")
+            student.sectionName = section;
+        QCOMPARE(studentSectionText(student.sectionName), shown);
+        QCOMPARE(StudentCardItem::of(student).subtitle,
+                 student.gradeName() + " - " + shown + " · مرحلة ابتدائي");
+        student.stageId = 9;
+        QVERIFY(StudentCardItem::of(student).subtitle.endsWith(" · مرحلة غير محدد"));
+    }
+
+    void layoutByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("phone: list") << 400 << false << 1;
+        QTest::newRow("tablet: list") << 1023 << false << 1;
+        QTest::newRow("desktop 1199: 3 columns") << 1199 << true << 3;
+        QTest::newRow("desktop 1250: 4 columns") << 1250 << true << 4;
+        QTest::newRow("desktop 1600: 4 columns") << 1600 << true << 4;
+        QTest::newRow("desktop 1700: 5 columns") << 1700 << true << 5;
+    }
+    void layoutByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, grid);
+        QFETCH(int, columns);
+        auto page = loadedPage(width);
+        StudentsListView* view = page->listView();
+        QCOMPARE(view->width(), width); // the list area spans the page
+        QCOMPARE(view->isGridMode(), grid);
+        QCOMPARE(view->columnCount(), columns);
+        // The first row holds `columns` cards side by side, starting at the
+        // right; the next card opens the second row.
+        const auto rect = [view](int row) { return view->visualRect(view->model()->index(row, 0)); };
+        for (int i = 1; i < columns; ++i) {
+            QCOMPARE(rect(i).top(), rect(0).top());
+            QVERIFY(rect(i).left() < rect(i - 1).left());
+        }
+        QVERIFY(rect(columns).top() > rect(0).top());
+        if (grid) {
+            const QRect cell = rect(0);
+            QVERIFY(qAbs((cell.width() - 10) / double(cell.height() - 10) - 1.3) < 0.02);
+        }
+    }
+
+    void swipeAndAnswer_data()
+    {
+        QTest::addColumn<QString>("answer"); // "إلغاء", "حذف" or "escape"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("cancel keeps the card") << "إلغاء" << false;
+        QTest::newRow("escape keeps the card") << "escape" << false;
+        QTest::newRow("delete removes it at once") << "حذف" << true;
+    }
+    void swipeAndAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        auto page = loadedPage(400);
+        StudentsListView* view = page->listView();
+        const QString id = page->listModel()->itemAt(0)->student.id;
+        const QRect card = view->visualRect(view->model()->index(0, 0));
+
+        // Right to left: the reading direction drags the card to the left.
+        const QPoint from(card.right() - 20, card.center().y());
+        drag(view->viewport(), {from, from - QPoint(30, 0), from - QPoint(card.width() / 2, 0),
+                                from - QPoint(int(card.width() * 0.6), 0)});
+        QCOMPARE(view->swipeRow(), 0);
+        QVERIFY(view->swipeOffset() > 0.4 * card.width());
+        auto* dialog = page->findChild<DeleteStudentDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+
+        if (answer == "escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            (answer == "حذف" ? dialog->deleteButton() : dialog->cancelButton())->click();
+
+        if (removed) {
+            // Gone before the server answered.
+            QCOMPARE(page->listModel()->studentCount(), 19);
+            QCOMPARE(page->listModel()->itemAt(0)->student.id == id, false);
+            QTRY_COMPARE(m_repository->deletedIds, QStringList{id});
+            QCOMPARE(page->listModel()->studentCount(), 19);
+            Q_EMIT m_repository->deleteAnswered();
+        } else {
+            QCOMPARE(page->listModel()->studentCount(), 20);
+            QCOMPARE(page->listModel()->itemAt(0)->student.id, id);
+            QTRY_COMPARE(view->swipeOffset(), 0.0);
+            QVERIFY(m_repository->deletedIds.isEmpty());
+        }
+    }
+
+    void swipeAgainstReadingDirectionDoesNothing()
+    {
+        auto page = loadedPage(400);
+        StudentsListView* view = page->listView();
+        const QRect card = view->visualRect(view->model()->index(0, 0));
+        const QPoint from(card.left() + 20, card.center().y());
+        drag(view->viewport(), {from, from + QPoint(30, 0), from + QPoint(int(card.width() * 0.7), 0)});
+        QCOMPARE(view->swipeOffset(), 0.0);
+        QVERIFY(!page->findChild<DeleteStudentDialog*>());
+    }
+
+    void deleteKeyAsksTheSameQuestion()
+    {
+        auto page = loadedPage(1280);
+        StudentsListView* view = page->listView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(2, 0));
+        const QString id = page->listModel()->itemAt(2)->student.id;
+        QTest::keyClick(view, Qt::Key_Delete);
+        auto* dialog = page->findChild<DeleteStudentDialog*>();
+        QVERIFY(dialog);
+        dialog->deleteButton()->click();
+        QCOMPARE(page->listModel()->studentCount(), 19);
+        QTRY_COMPARE(m_repository->deletedIds, QStringList{id});
+        Q_EMIT m_repository->deleteAnswered();
+    }
+
+    void pagesWithin200PixelsOfTheEnd()
+    {
+        m_repository->students = sampleStudents(45);
+        auto page = loadedPage(400, 700);
+        StudentsListView* view = page->listView();
+        QCOMPARE(page->listModel()->studentCount(), 20);
+        QVERIFY(page->listModel()->hasLoaderRow());
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        bar->setValue(bar->maximum() - 201);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_repository->pagesAsked, QList<int>{1});
+        bar->setValue(bar->maximum() - 199);
+        QTRY_COMPARE(page->listModel()->studentCount(), 40);
+        QCOMPARE(m_repository->pagesAsked, (QList<int>{1, 2}));
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->listModel()->studentCount(), 45);
+        QCOMPARE(m_repository->pagesAsked, (QList<int>{1, 2, 3}));
+        QTRY_VERIFY(!page->listModel()->hasLoaderRow());
+    }
+
+    void errorsShowAndRetryLater_data()
+    {
+        QTest::addColumn<bool>("listFirst");
+        QTest::newRow("nothing on screen: the message replaces it") << false;
+        QTest::newRow("list on screen: it stays") << true;
+    }
+    void errorsShowAndRetryLater()
+    {
+        QFETCH(bool, listFirst);
+        const QString message = "تأكد من اتصالك بالإنترنت ولا توجد بيانات محفوظة مسبقاً";
+        std::unique_ptr<StudentsPage> page;
+        if (listFirst) {
+            page = loadedPage(800);
+            m_repository->listFailure = message;
+            page->_onSearch("x"); // another list, which fails
+        } else {
+            m_repository->listFailure = message;
+            page = std::make_unique<StudentsPage>(false, m_bloc);
+            page->resize(800, 800);
+            page->show();
+        }
+        QTRY_VERIFY(std::holds_alternative<StudentsError>(m_bloc->state()));
+        QVERIFY(page->isRetryPending());
+        QCOMPARE(page->nextRetryDelay(), 2 * StudentsPage::firstRetryDelay);
+        if (listFirst) {
+            // The error came after StudentsLoading, so the list had gone.
+            QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
+        } else {
+            QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
+            QCOMPARE(page->errorText(), message);
+        }
+
+        // The next good answer ends the retries.
+        m_repository->listFailure.reset();
+        page->_refresh();
+        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        QVERIFY(!page->isRetryPending());
+        QCOMPARE(page->nextRetryDelay(), StudentsPage::firstRetryDelay);
+    }
+
+    void failedDeleteKeepsTheListOnScreen()
+    {
+        auto page = loadedPage(800);
+        // A refused delete: the list state shows the error right after the
+        // list, which stays on screen.
+        m_bloc->add(DeleteStudent{page->listModel()->itemAt(0)->student.id});
+        QTRY_COMPARE(m_repository->deletedIds.size(), 1);
+        QCOMPARE(page->shownArea(), StudentsPage::Area::List);
+    }
+
+    void returningFromAPushedPageRefreshesSilently_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("profile") << "studentProfilePage";
+        QTest::newRow("registration form") << "addStudentPage";
+    }
+    void returningFromAPushedPageRefreshesSilently()
+    {
+        QFETCH(QString, opened);
+        Navigator navigator;
+        navigator.resize(800, 800);
+        auto* page = new StudentsPage(false, m_bloc);
+        navigator.setRoot(page);
+        navigator.show();
+        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        page->_onStageSelected("روضة");
+        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(m_bloc->state()));
+
+        if (opened == "studentProfilePage") {
+            StudentsListView* view = page->listView();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+        } else {
+            page->_openAddStudent();
+        }
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.top()->objectName(), opened);
+
+        QList<int> states;
+        connect(m_bloc.get(), &BlocBase::stateChanged, page,
+                [&] { states.append(int(m_bloc->state().index())); });
+        const int asked = m_repository->pagesAsked.size();
+        // Edited over there: the list shows it after the return.
+        const QString firstId = page->listModel()->itemAt(0)->student.id;
+        for (Student& student : m_repository->students) {
+            if (student.id == firstId)
+                student.firstName = "مُعدَّل";
+        }
+        navigator.pop();
+        QTRY_COMPARE(m_repository->pagesAsked.size(), asked + 1);
+        QTRY_COMPARE(page->listModel()->itemAt(0)->student.firstName, QString("مُعدَّل"));
+        QVERIFY(!states.contains(int(StudentsState(StudentsLoading{}).index())));
+        QCOMPARE(page->shownArea(), StudentsPage::Area::List);
+        QCOMPARE(page->selectedStageId(), std::optional<qint64>(1));
+    }
+
+    void studentsTabOfTheMainLayout()
+    {
+        MainTabPages pages;
+        for (auto& tab : pages.tabs)
+            tab = [] { return new QWidget; };
+        pages.tabs[1] = [this] { return new StudentsPage(false, m_bloc); };
+        pages.settings = [] { return new QWidget; };
+        MainLayout layout(pages);
+        layout.resize(1280, 800);
+        layout.show();
+        layout._onTabTap(1);
+        auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
+        QVERIFY(page);
+        QVERIFY(!page->showBackButton());
+        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+    }
+
+    // Renders the screen for a look (VESTRA_SHOT_DIR).
+    void renders()
+    {
+        if (qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR"))
+            QSKIP("VESTRA_SHOT_DIR not set");
+        QTemporaryDir dir;
+        for (int i = 0; i < 30; i += 4) {
+            QImage photo(120, 160, QImage::Format_ARGB32);
+            photo.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+            photo.save(path);
+            m_repository->students[i].localImagePath = path;
+        }
+        m_repository->students[1].sectionName.reset();
+        m_repository->students[2].firstName = "عبد الرحمن";
+        m_repository->students[2].grandfatherName = "عبد الكريم";
+        for (int width : {400, 800, 1280, 1700}) {
+            MainTabPages pages;
+            for (auto& tab : pages.tabs)
+                tab = [] { return new QWidget; };
+            pages.tabs[1] = [this] { return new StudentsPage(false, m_bloc); };
+            pages.settings = [] { return new QWidget; };
+            MainLayout layout(pages);
+            layout.resize(width, width < 600 ? 844 : 800);
+            layout.show();
+            layout._onTabTap(1);
+            auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
+            QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+            QTRY_COMPARE(AvatarImageCache::instance().inFlight(), 0);
+            QTest::qWait(50);
+            saveShot(&layout, "students", width, layout.height());
+            if (width == 400) {
+                // A card half swiped, and the empty result.
+                StudentsListView* view = page->listView();
+                const QRect card = view->visualRect(view->model()->index(1, 0));
+                const QPoint from(card.right() - 20, card.center().y());
+                drag(view->viewport(), {from, from - QPoint(40, 0), from - QPoint(120, 0)}, /*release=*/false);
+                saveShot(&layout, "students-swipe", width, layout.height());
+                drag(view->viewport(), {from - QPoint(120, 0)}); // let go: it slides back
+                page->_confirmDelete(page->listModel()->itemAt(2)->student.id);
+                auto* dialog = page->findChild<DeleteStudentDialog*>();
+                QVERIFY(dialog);
+                saveShot(dialog, "students-delete-dialog", 380, dialog->sizeHint().height());
+                dialog->cancelButton()->click();
+                page->_onSearch("لا أحد");
+                QTRY_COMPARE(page->listModel()->studentCount(), 0);
+                saveShot(&layout, "students-empty", width, layout.height());
+                page->_onSearch("");
+                QTRY_COMPARE(page->listModel()->studentCount(), 20);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestStudentsPage)
+#include "test_students_page.moc"
