@@ -373,6 +373,35 @@ private Q_SLOTS:
         Q_EMIT m_repository->deleteAnswered();
     }
 
+    void pullOrF5Refreshes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("pull past the distance") << "pull" << true;
+        QTest::newRow("short pull") << "short" << false;
+        QTest::newRow("F5") << "F5" << true;
+    }
+    void pullOrF5Refreshes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, refreshes);
+        auto page = loadedPage(400);
+        StudentsListView* view = page->listView();
+        const int asked = m_repository->pagesAsked.size();
+        const QPoint top(view->viewport()->width() / 2, 20);
+        if (how == "F5") {
+            QTest::keyClick(page.get(), Qt::Key_F5);
+        } else {
+            const int distance = how == "pull" ? StudentsListView::pullDistance + 10 : 40;
+            drag(view->viewport(), {top, top + QPoint(0, 20), top + QPoint(0, distance)});
+        }
+        QCOMPARE(view->isRefreshIndicatorShown(), refreshes);
+        QCOMPARE(m_repository->pagesAsked.size(), asked + (refreshes ? 1 : 0));
+        if (refreshes)
+            QTRY_VERIFY(!view->isRefreshIndicatorShown()); // gone after 600 ms
+        QCOMPARE(page->shownArea(), StudentsPage::Area::List); // silent refresh
+    }
+
     void pagesWithin200PixelsOfTheEnd()
     {
         m_repository->students = sampleStudents(45);

@@ -310,11 +310,14 @@ void StudentsPage::_confirmDelete(const QString& id)
         if (m_model->itemAt(row)->student.id == id)
             item = m_model->itemAt(row);
     }
-    if (!item || findChild<DeleteStudentDialog*>()) {
+    if (m_deleteDialog && m_deleteDialog->isVisible())
+        return; // one question at a time; the swiped card waits for it
+    if (!item) {
         m_listView->finishSwipe();
         return;
     }
     auto* dialog = new DeleteStudentDialog(item->name, this);
+    m_deleteDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, id](int result) {

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 class AppFilterChips;
 class AppHeader;
 class AppSearchBar;
+class DeleteStudentDialog;
 class QBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -120,6 +122,7 @@ private:
     StudentsListModel* m_model = nullptr;
     StudentsListView* m_listView = nullptr;
 
+    QPointer<DeleteStudentDialog> m_deleteDialog; // the open question, if any
     QTimer m_retryTimer;
     std::chrono::milliseconds m_retryDelay = firstRetryDelay;
 };
