@@ -56,8 +56,8 @@ private:
     void _paintSwipeStrip(QPainter& painter, const QRect& card, bool rtl) const;
     void _paintLoader(QPainter& painter, const QRect& cell) const;
     void _paintCardFrame(QPainter& painter, const QStyleOptionViewItem& option, const QRect& card) const;
-    // The status label with its top-start corner at `start` (right edge in
-    // right-to-left rows); returns its size.
+    // The status label with its top-start corner at `at` (its top-right
+    // corner in right-to-left rows), or centred on `at`; returns its size.
     QSize _paintStatus(QPainter& painter, const StudentCardItem& item, const QPoint& at, bool rtl,
                        bool centred = false) const;
     AvatarVisual _avatar(const StudentCardItem& item, qreal size) const;
