@@ -8,6 +8,8 @@
 #include "core/constants/app_theme.h"
 #include "core/routes/navigator.h"
 #include "features/main/presentation/pages/main_layout.h"
+#include "features/main/presentation/pages/main_tab_pages.h"
+#include "features/main/presentation/widgets/placeholder_page.h"
 #include "shared/formatters/currency_input_formatter.h"
 #include "shared/formatters/number_formats.h"
 #include "shared/formatters/thousands_separator_input_formatter.h"
@@ -120,7 +122,11 @@ int main(int argc, char** argv)
         {
             Navigator window;
             window.resize(width, height);
-            auto* layout = new MainLayout();
+            // Placeholder tabs: the real screens need the registry and a server
+            // (the end-to-end test renders those).
+            MainTabPages pages = defaultMainTabPages();
+            pages.tabs[1] = [] { return new PlaceholderPage(QStringLiteral("الطلاب")); };
+            auto* layout = new MainLayout(pages);
             window.setRoot(layout);
             window.show();
             layout->_onTabTap(1);

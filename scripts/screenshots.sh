@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Renders the finished screens at 400, 800 and 1400 wide into
+# docs/screenshots/: runs the end-to-end test (which starts a seeded
+# vestra-server on 127.0.0.1 and drives the whole program offscreen) with
+# picture taking switched on.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/bootstrap.sh
+build="${VESTRA_BUILD_DIR:-$root/build}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server
+
+out="$root/docs/screenshots"
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/e2e/test_students_e2e"
+echo "Screens written to $out"

@@ -1,0 +1,168 @@
+#include "app.h"
+#include "core/config/app_config.h"
+#include "core/routes/app_router.h"
+#include "core/routes/navigator.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/main/presentation/pages/main_layout.h"
+#include "features/splash/presentation/pages/splash_page.h"
+#include "features/students/presentation/pages/students_page.h"
+#include "features/students/presentation/widgets/delete_student_dialog.h"
+#include "features/students/presentation/widgets/students_list_model.h"
+#include "features/students/presentation/widgets/students_list_view.h"
+#include "shared/widgets/app_filter_chips.h"
+#include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/filter_chip.h"
+#include "startup.h"
+#include "support/screenshot.h"
+#include "support/vestra_server_process.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+// The whole program, offscreen, against a seeded vestra-server: sign in
+// through the form, open the students tab, search, filter by stage, delete.
+class TestStudentsE2E : public QObject {
+    Q_OBJECT
+
+    VestraServerProcess m_server;
+    std::unique_ptr<Startup> m_startup;
+
+    AppWindow* window() const { return m_startup->app()->window(); }
+    QWidget* top() const { return AppRouter::navigatorKey()->top(); }
+    StudentsPage* studentsPage() const { return top() ? top()->findChild<StudentsPage*>() : nullptr; }
+    StudentsListModel* model() const { return studentsPage()->listModel(); }
+
+    void shoot(const QString& name)
+    {
+        const QSize original = window()->size();
+        for (int width : {400, 800, 1400}) {
+            saveShot(window(), name, width, 860);
+            QTest::qWait(50);
+        }
+        window()->resize(original);
+    }
+
+    // Types `text` key by key (QTest::keyClicks takes Latin-1 only).
+    static void typeText(QWidget* widget, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+
+    // Every student shown satisfies `check`, and there is at least one.
+    template <typename Check>
+    bool allShown(Check check) const
+    {
+        if (model()->studentCount() == 0)
+            return false;
+        for (int row = 0; row < model()->studentCount(); ++row)
+            if (!check(model()->itemAt(row)->student))
+                return false;
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (VestraServerProcess::binary().isEmpty())
+            QSKIP("vestra-server is not part of this build");
+        const QString error = m_server.start(40);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        AppConfig config;
+        config.serverBaseUrl = m_server.baseUrl();
+        AppConfig::setCurrent(config);
+        SplashPage::setDuration(std::chrono::milliseconds(300));
+
+        m_startup = std::make_unique<Startup>();
+        QSignalSpy finished(m_startup.get(), &Startup::finished);
+        m_startup->start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        window()->resize(1280, 860);
+    }
+
+    void signsInThroughTheForm()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/login"), 10000);
+        auto* login = qobject_cast<LoginPage*>(top());
+        QVERIFY(login);
+        QTRY_VERIFY(!login->isShowingSessionCheck());
+        shoot("01-sign-in");
+        QTest::keyClicks(login->usernameField()->lineEdit(), VestraServerProcess::userName);
+        QTest::keyClicks(login->passwordField()->lineEdit(), VestraServerProcess::password);
+        login->submitButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/home"), 15000);
+    }
+
+    void opensTheStudentsTabWithSeededStudents()
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout);
+        shoot("02-main-layout");
+        layout->_onTabTap(1);
+        QTRY_VERIFY(studentsPage());
+        QTRY_COMPARE_WITH_TIMEOUT(model()->studentCount(), 20, 15000); // the first page of 40
+        QTest::qWait(300); // photos
+        shoot("03-students");
+    }
+
+    void searchesByName()
+    {
+        const Student first = model()->itemAt(0)->student;
+        typeText(studentsPage()->searchBar()->lineEdit(), first.firstName + " " + first.lastName);
+        QTRY_VERIFY_WITH_TIMEOUT(allShown([&](const Student& s) {
+                                     return s.firstName == first.firstName && s.lastName == first.lastName;
+                                 }),
+                                 10000);
+        shoot("04-students-search");
+        QLineEdit* search = studentsPage()->searchBar()->lineEdit();
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(model()->studentCount(), 20, 10000);
+    }
+
+    void switchesAStageTab()
+    {
+        FilterChip* primary = nullptr;
+        for (FilterChip* chip : studentsPage()->stageChips()->findChildren<FilterChip*>())
+            if (chip->text() == QStringLiteral("ابتدائي"))
+                primary = chip;
+        QVERIFY(primary);
+        primary->click();
+        QTRY_VERIFY_WITH_TIMEOUT(allShown([](const Student& s) { return s.stageId == 2; }), 10000);
+        QCOMPARE(studentsPage()->selectedStageId(), std::optional<qint64>(2));
+    }
+
+    void deletesAStudentWhoStaysGoneAfterARefresh()
+    {
+        StudentsListView* view = studentsPage()->listView();
+        const QString id = model()->itemAt(0)->student.id;
+        view->setFocus();
+        view->setCurrentIndex(model()->index(0));
+        QTest::keyClick(view, Qt::Key_Delete);
+        DeleteStudentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window()->findChild<DeleteStudentDialog*>()) && dialog->isVisible());
+        dialog->deleteButton()->click();
+        auto shown = [&] {
+            for (int row = 0; row < model()->studentCount(); ++row)
+                if (model()->itemAt(row)->student.id == id)
+                    return true;
+            return false;
+        };
+        QVERIFY(!shown()); // removed at once
+        QTest::qWait(500);  // the server confirms
+        QTest::keyClick(view, Qt::Key_F5);
+        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() > 0, 10000);
+        QVERIFY(!shown());
+    }
+
+    void cleanupTestCase() { m_startup.reset(); }
+};
+
+QTEST_MAIN(TestStudentsE2E)
+#include "test_students_e2e.moc"
