@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 // A seeded vestra-server on a free loopback port, plain HTTP, run as a child
 // process for the length of a test. The binary comes from the build
 // (VESTRA_SERVER_BINARY); without it the tests that need it are skipped.
@@ -41,6 +44,8 @@ public:
         m_serve.setProgram(binary());
         m_serve.setArguments({"serve", "--data", data, "--listen", "127.0.0.1:0", "--insecure-http", "--quiet"});
         m_serve.setProcessChannelMode(QProcess::SeparateChannels);
+        // The server goes when the test goes, even when the test crashes.
+        m_serve.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_serve.start();
         if (!m_serve.waitForStarted(10000))
             return QStringLiteral("vestra-server did not start: ") + m_serve.errorString();
