@@ -2,6 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
+#include "core/system_lists/app_constants_manager.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
@@ -92,10 +93,14 @@ private Q_SLOTS:
         QVERIFY(login);
         QTRY_VERIFY(!login->isShowingSessionCheck());
         shoot("01-sign-in");
+        // Without a session the start-up lists sync was refused.
+        QVERIFY(AppConstantsManager::stages().isEmpty());
         QTest::keyClicks(login->usernameField()->lineEdit(), VestraServerProcess::userName);
         QTest::keyClicks(login->passwordField()->lineEdit(), VestraServerProcess::password);
         login->submitButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/home"), 15000);
+        // Signing in fetches the lists the start-up could not.
+        QTRY_COMPARE_WITH_TIMEOUT(AppConstantsManager::stages().size(), qsizetype(4), 10000);
     }
 
     void opensTheStudentsTabWithSeededStudents()
