@@ -116,26 +116,26 @@ QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParams query, Reque
     co_return co_await send(std::move(request));
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body, RequestOptions options)
+// A request with an optional JSON body (null: no body at all).
+static HttpRequest jsonRequest(QByteArray method, QString path, Json body, RequestOptions options)
 {
     HttpRequest request;
-    request.method = "POST";
+    request.method = std::move(method);
     request.path = std::move(path);
     if (!body.is_null())
         request.body = std::move(body);
     request.options = std::move(options);
-    co_return co_await send(std::move(request));
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body, RequestOptions options)
+{
+    co_return co_await send(jsonRequest("POST", std::move(path), std::move(body), std::move(options)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::put(QString path, Json body, RequestOptions options)
 {
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = std::move(path);
-    if (!body.is_null())
-        request.body = std::move(body);
-    request.options = std::move(options);
-    co_return co_await send(std::move(request));
+    co_return co_await send(jsonRequest("PUT", std::move(path), std::move(body), std::move(options)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartBody body, RequestOptions options)
