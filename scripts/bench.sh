@@ -15,6 +15,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$jobs" --target vestra_benchmarks
 
 export QT_QPA_PLATFORM=offscreen
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+# Debian's Google Benchmark library prints that it "was built as DEBUG":
+# that is the library's own timing loop, not our code (built as Release).
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC') · $(nproc) cores · load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for bench in students_cache_bench students_list_bench; do
   if [ -x "$build/bench/$bench" ]; then
