@@ -36,7 +36,7 @@ class TestStudentsE2E : public QObject {
     AppWindow* window() const { return m_startup->app()->window(); }
     QWidget* top() const { return AppRouter::navigatorKey()->top(); }
     StudentsPage* studentsPage() const { return top() ? top()->findChild<StudentsPage*>() : nullptr; }
-    StudentsListModel* model() const { return studentsPage()->listModel(); }
+    StudentsListModel* model() const { return studentsPage() ? studentsPage()->listModel() : nullptr; }
 
     void shoot(const QString& name)
     {
@@ -59,7 +59,7 @@ class TestStudentsE2E : public QObject {
     template <typename Check>
     bool allShown(Check check) const
     {
-        if (model()->studentCount() == 0)
+        if (!model() || model()->studentCount() == 0)
             return false;
         for (int row = 0; row < model()->studentCount(); ++row)
             if (!check(model()->itemAt(row)->student))
@@ -110,13 +110,14 @@ private Q_SLOTS:
         shoot("02-main-layout");
         layout->_onTabTap(1);
         QTRY_VERIFY(studentsPage());
-        QTRY_COMPARE_WITH_TIMEOUT(model()->studentCount(), 20, 15000); // the first page of 40
+        QTRY_VERIFY_WITH_TIMEOUT(model() && model()->studentCount() == 20, 15000); // the first page of 40
         QTest::qWait(300); // photos
         shoot("03-students");
     }
 
     void searchesByName()
     {
+        QVERIFY(studentsPage()); // the steps before reached the students tab
         const Student first = model()->itemAt(0)->student;
         typeText(studentsPage()->searchBar()->lineEdit(), first.firstName + " " + first.lastName);
         QTRY_VERIFY_WITH_TIMEOUT(allShown([&](const Student& s) {
@@ -132,6 +133,7 @@ private Q_SLOTS:
 
     void switchesAStageTab()
     {
+        QVERIFY(studentsPage()); // the steps before reached the students tab
         FilterChip* primary = nullptr;
         for (FilterChip* chip : studentsPage()->stageChips()->findChildren<FilterChip*>())
             if (chip->text() == QStringLiteral("ابتدائي"))
@@ -144,6 +146,7 @@ private Q_SLOTS:
 
     void deletesAStudentWhoStaysGoneAfterARefresh()
     {
+        QVERIFY(studentsPage()); // the steps before reached the students tab
         StudentsListView* view = studentsPage()->listView();
         const QString id = model()->itemAt(0)->student.id;
         view->setFocus();

@@ -1,3 +1,4 @@
+#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
 
 #include <nlohmann/json.hpp>
@@ -365,6 +366,45 @@ private Q_SLOTS:
         const Student actual = Student::fromMap(written.toJson());
         QCOMPARE(QString::fromStdString(fields(actual).dump()), QString::fromStdString(fields(readBack).dump()));
         QVERIFY(actual == readBack);
+    }
+
+    // What the cache holds reads back the same however often it is cached:
+    // one trip through the cache may settle the record, a second changes
+    // nothing (payments, paid amount and all).
+    void cacheTripSettles_data()
+    {
+        QTest::addColumn<QByteArray>("server");
+        QTest::addColumn<QStringList>("cachedPayments");
+        QTest::newRow("list of an empty object and a number (fuzz finding)")
+            << QByteArray(R"json({"student": {"ie": {"id": 10, "educatio!nal_stage_id": 3}, "section": "ب", "section_id$": 4, "sector": {"name": "كفرسوسة"}}, "net_a``````````````````````````mount": "300", "paid_amount": 0, "transactions": [{"igggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggget_a``````````````````````````e": "2024-10-01"},2]})json")
+            << QStringList{"|0||", "|2||"};
+        QTest::newRow("entry ending in a bar before another")
+            << QByteArray(R"({"payments": ["5|", "7"]})") << QStringList{"|5||", "|7||"};
+        QTest::newRow("empty text entry") << QByteArray(R"({"payments": ["", "3|4|d|r"]})")
+                                          << QStringList{"|||", "3|4|d|r"};
+        QTest::newRow("entry holding the separator") << QByteArray(R"({"payments": ["1||2"]})")
+                                                     << QStringList{"1||2|"};
+        QTest::newRow("five fields beside a short entry")
+            << QByteArray(R"({"payments": ["1|2|3|4|5|", "|6"]})") << QStringList{"1|2|3|4", "||6|"};
+        QTest::newRow("plain entries stay as written")
+            << QByteArray(R"({"payments": ["1|150||", "2|50|2024-01-01|9"]})")
+            << QStringList{"1|150||", "2|50|2024-01-01|9"};
+    }
+    void cacheTripSettles()
+    {
+        QFETCH(QByteArray, server);
+        QFETCH(QStringList, cachedPayments);
+        const Student received = Student::fromMap(Json::parse(server.constData()));
+        const Student cached = Student::fromMap(received.toJson());
+        const Student cachedTwice = Student::fromMap(cached.toJson());
+        QCOMPARE(cached.payments.value_or(QStringList{}), cachedPayments);
+        QCOMPARE(QString::fromStdString(fields(cachedTwice).dump()), QString::fromStdString(fields(cached).dump()));
+        QVERIFY(cachedTwice == cached);
+        // Every payment reads the same before and after the cache.
+        const QStringList before = received.payments.value_or(QStringList{});
+        QCOMPARE(before.size(), cachedPayments.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            QCOMPARE(PaymentEntry::parse(cachedPayments[i]).amount, PaymentEntry::parse(before[i]).amount);
     }
 
     void equalityCoversEveryField()

@@ -50,3 +50,38 @@ QStringList PaymentEntry::splitJoined(const QString& text)
     }
     return text.split(QStringLiteral("||"), Qt::SkipEmptyParts);
 }
+
+namespace {
+
+// `entry` as exactly four fields (id, amount, date, receipt) with the same
+// reading under `parse`.
+QString asFourFields(QStringView entry)
+{
+    QList<QStringView> fields = entry.split(u'|');
+    if (fields.size() == 2)
+        fields.prepend(QStringView());
+    else if (fields.size() == 1)
+        fields = {QStringView(), fields[0], QStringView()};
+    fields.resize(4);
+    QString text;
+    for (qsizetype i = 0; i < 4; ++i) {
+        if (i > 0)
+            text += u'|';
+        text += fields[i];
+    }
+    return text;
+}
+
+} // namespace
+
+QString PaymentEntry::joinForCache(const QStringList& entries)
+{
+    const QString joined = entries.join(QStringLiteral("||"));
+    if (splitJoined(joined) == entries)
+        return joined;
+    QStringList fourFields;
+    fourFields.reserve(entries.size());
+    for (const QString& entry : entries)
+        fourFields.append(asFourFields(entry));
+    return fourFields.join(QStringLiteral("||"));
+}

@@ -35,4 +35,11 @@ struct PaymentEntry {
     // empty fields ("1|150||") run into the separator and would otherwise
     // come back cut short.
     static QStringList splitJoined(const QString& text);
+
+    // The "payments" text the cache keeps for `entries`: the entries joined
+    // with "||" when `splitJoined` gives exactly them back. Otherwise (entries
+    // that are not four fields, such as texts the server sent in a list, can
+    // run into the separator) every entry is written as its four fields, read
+    // by `parse`, so the text reads back the same however often it is cached.
+    static QString joinForCache(const QStringList& entries);
 };

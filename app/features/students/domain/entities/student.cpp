@@ -298,7 +298,7 @@ Json Student::toJson() const
     json["transport_fees"] = transportFee.value_or(0.0);
     json["discount"] = discount.value_or(0.0);
     json["discount_reason"] = orNull(discountReason);
-    json["payments"] = payments ? payments->join(QStringLiteral("||")).toStdString() : std::string();
+    json["payments"] = payments ? PaymentEntry::joinForCache(*payments).toStdString() : std::string();
     json["academic_status"] = academicStatus.toStdString();
     json["health_status"] = orNull(healthStatus);
     json["installments_count"] = orNull(installmentsCount);
