@@ -1,11 +1,12 @@
 // Installment accounts and payments.
 
 #include "api/list_query.h"
-#include "api/request_fields.h"
+#include "api/request_body.h"
 #include "api/router.h"
 #include "core/time_util.h"
 #include "domain/payments.h"
 #include "domain/student_json.h"
+#include "input/field_reader.h"
 
 namespace vestra {
 
@@ -27,28 +28,61 @@ void listAccounts(RequestContext& ctx)
                     {"meta", pageMeta(query.page, page.total)}});
 }
 
-std::optional<Cents> readAmount(FieldReader& in, ValidationErrors& errors, bool required)
+std::optional<Cents> readAmount(FieldReader& in, bool required)
 {
     auto amount = in.number("amount");
-    if (!amount) {
-        if (required && !errors.has("amount"))
-            errors.add("amount", "المبلغ مطلوب.");
+    if (required)
+        in.require(amount, "amount", "المبلغ مطلوب.");
+    if (!amount)
         return std::nullopt;
-    }
     auto cents = toCents(*amount);
     if (!cents || *cents <= 0) {
-        errors.add("amount", "المبلغ يجب أن يكون رقماً أكبر من صفر.");
+        in.errors().add("amount", "المبلغ يجب أن يكون رقماً أكبر من صفر.");
         return std::nullopt;
     }
     return cents;
 }
 
-std::optional<std::string> readReceipt(FieldReader& in, ValidationErrors& errors, bool required)
+std::optional<std::string> readReceipt(FieldReader& in, bool required)
 {
     auto receipt = in.text("receipt_number", 50);
-    if (!receipt && required && !errors.has("receipt_number"))
-        errors.add("receipt_number", "رقم الإيصال مطلوب.");
+    if (required)
+        in.require(receipt, "receipt_number", "رقم الإيصال مطلوب.");
     return receipt;
+}
+
+// The payment date defaults to `today`.
+NewPayment readNewPayment(const json& fields, const std::string& today)
+{
+    ValidationErrors errors;
+    FieldReader in(fields, errors);
+    auto accountId = in.integer("financial_account_id");
+    in.require(accountId, "financial_account_id", "الحساب المالي مطلوب.");
+    auto studentId = in.text("student_id", 64);
+    in.require(studentId, "student_id", "الطالب مطلوب.");
+    auto amount = readAmount(in, true);
+    auto receipt = readReceipt(in, true);
+    std::string paymentDate = today;
+    if (auto date = in.text("payment_date", 40)) {
+        if (auto normalized = normalizeDate(*date))
+            paymentDate = *normalized;
+        else
+            errors.add("payment_date", "تاريخ الدفعة غير صالح.");
+    }
+    errors.throwIfAny();
+    return {*accountId, *studentId, *amount, *receipt, paymentDate};
+}
+
+PaymentCorrection readCorrection(const json& fields)
+{
+    ValidationErrors errors;
+    FieldReader in(fields, errors);
+    auto amount = readAmount(in, false);
+    auto receipt = readReceipt(in, false);
+    if (!amount && !receipt && errors.empty())
+        errors.add("amount", "لا يوجد ما يُعدَّل: أرسل المبلغ أو رقم الإيصال.");
+    errors.throwIfAny();
+    return {amount, receipt};
 }
 
 json paymentAnswer(const PaymentOutcome& outcome)
@@ -61,31 +95,7 @@ json paymentAnswer(const PaymentOutcome& outcome)
 
 void createPayment(RequestContext& ctx)
 {
-    RequestBody body = readBody(ctx.req);
-    ValidationErrors errors;
-    FieldReader in(body.fields, errors);
-    NewPayment request;
-    auto accountId = in.integer("financial_account_id");
-    if (!accountId && !errors.has("financial_account_id"))
-        errors.add("financial_account_id", "الحساب المالي مطلوب.");
-    auto studentId = in.text("student_id", 64);
-    if (!studentId && !errors.has("student_id"))
-        errors.add("student_id", "الطالب مطلوب.");
-    auto amount = readAmount(in, errors, true);
-    auto receipt = readReceipt(in, errors, true);
-    request.paymentDate = ctx.app.today();
-    if (auto date = in.text("payment_date", 40)) {
-        if (auto normalized = normalizeDate(*date))
-            request.paymentDate = *normalized;
-        else
-            errors.add("payment_date", "تاريخ الدفعة غير صالح.");
-    }
-    errors.throwIfAny();
-    request.accountId = *accountId;
-    request.studentId = *studentId;
-    request.amount = *amount;
-    request.receiptNumber = *receipt;
-
+    NewPayment request = readNewPayment(readBody(ctx.req).fields, ctx.app.today());
     PaymentOutcome outcome = recordPayment(ctx.db, ctx.actor, ctx.app.nowText(), request);
     ctx.reply(201, {{"message", outcome.created ? "تم تسجيل الدفعة بنجاح" : "الدفعة مسجلة مسبقاً"},
                     {"data", paymentAnswer(outcome)}});
@@ -93,18 +103,9 @@ void createPayment(RequestContext& ctx)
 
 void correctPaymentRoute(RequestContext& ctx)
 {
-    auto paymentId = parseInteger(std::string(ctx.req.matches[1]));
-    if (!paymentId)
-        throw notFound("الدفعة غير موجودة.");
-    RequestBody body = readBody(ctx.req);
-    ValidationErrors errors;
-    FieldReader in(body.fields, errors);
-    auto amount = readAmount(in, errors, false);
-    auto receipt = readReceipt(in, errors, false);
-    if (!amount && !receipt && errors.empty())
-        errors.add("amount", "لا يوجد ما يُعدَّل: أرسل المبلغ أو رقم الإيصال.");
-    errors.throwIfAny();
-    PaymentOutcome outcome = correctPayment(ctx.db, ctx.actor, ctx.app.nowText(), *paymentId, amount, receipt);
+    std::int64_t paymentId = ctx.pathId(kPaymentNotFound);
+    PaymentCorrection correction = readCorrection(readBody(ctx.req).fields);
+    PaymentOutcome outcome = correctPayment(ctx.db, ctx.actor, ctx.app.nowText(), paymentId, correction);
     ctx.reply(200, {{"message", "تم تعديل الدفعة بنجاح"}, {"data", paymentAnswer(outcome)}});
 }
 

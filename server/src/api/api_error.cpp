@@ -10,24 +10,9 @@ json ApiError::body() const
     return out;
 }
 
-ApiError notFound(const std::string& message) { return ApiError(404, message); }
-
-ApiError validationError(const std::string& field, const std::string& message)
+ApiError toApiError(const InputError& error)
 {
-    return ApiError(422, message, json{{field, json::array({message})}});
-}
-
-void ValidationErrors::add(const std::string& field, const std::string& message)
-{
-    if (first_.empty())
-        first_ = message;
-    errors_[field].push_back(message);
-}
-
-void ValidationErrors::throwIfAny() const
-{
-    if (!errors_.empty())
-        throw ApiError(422, first_, errors_);
+    return ApiError(error.kind == InputError::Kind::NotFound ? 404 : 422, error.message, error.errors);
 }
 
 } // namespace vestra

@@ -1,16 +1,15 @@
 #pragma once
 // Errors that end a request with an answer in the JSON envelope:
-// {"message": ..., "errors": {field: [texts]}}.
+// {"message": ..., "errors": {field: [texts]}}. The rules' own refusals
+// (InputError, from input/) become one of these in the router.
 
-#include <nlohmann/json.hpp>
+#include "input/input_error.h"
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace vestra {
-
-using json = nlohmann::ordered_json;
 
 class ApiError : public std::runtime_error {
 public:
@@ -25,24 +24,9 @@ public:
     json body() const;
 };
 
-ApiError notFound(const std::string& message = "العنصر المطلوب غير موجود.");
-ApiError validationError(const std::string& field, const std::string& message);
+// 404 for NotFound, 422 for Invalid; message and field errors as they are.
+ApiError toApiError(const InputError& error);
 
-// Collects field errors and throws them together as one 422.
-class ValidationErrors {
-public:
-    void add(const std::string& field, const std::string& message);
-    bool empty() const { return errors_.empty(); }
-    bool has(const std::string& field) const { return errors_.contains(field); }
-    void throwIfAny() const;
-
-private:
-    json errors_ = json::object();
-    std::string first_;
-};
-
-} // namespace vestra
-
-namespace vestra {
 inline json orNullText(const std::optional<std::string>& value) { return value ? json(*value) : json(nullptr); }
+
 } // namespace vestra

@@ -1,7 +1,8 @@
 #include "api/api_server.h"
 
 #include "api/router.h"
-#include "security/tokens.h"
+#include "domain/sessions.h"
+#include "input/field_reader.h"
 
 #include <chrono>
 #include <iostream>
@@ -28,6 +29,16 @@ std::optional<std::string> RequestContext::query(const std::string& name) const
     return value;
 }
 
+std::string RequestContext::pathParam() const { return req.matches[1]; }
+
+std::int64_t RequestContext::pathId(const std::string& missing) const
+{
+    auto id = parseInteger(pathParam());
+    if (!id)
+        throw notFound(missing);
+    return *id;
+}
+
 namespace {
 
 void writeError(httplib::Response& res, const ApiError& error)
@@ -49,15 +60,9 @@ std::optional<std::string> bearerToken(const httplib::Request& req)
 
 Actor authenticate(const httplib::Request& req, Connection& db, AppContext& app)
 {
-    auto token = bearerToken(req);
-    if (token) {
-        auto stmt = db.prepare(
-            "SELECT t.id, u.id, u.username FROM tokens t JOIN users u ON u.id = t.user_id "
-            "WHERE t.token_hash = ? AND t.revoked_at IS NULL AND t.expires_at > ?");
-        stmt.bindAll(sha256Hex(*token), app.nowText());
-        if (stmt.step())
-            return Actor{stmt.int64(1), stmt.text(2), stmt.int64(0)};
-    }
+    if (auto token = bearerToken(req))
+        if (auto actor = signedInActor(db, *token, app.nowText()))
+            return *actor;
     throw ApiError(401, "Unauthenticated.");
 }
 
@@ -95,11 +100,12 @@ void Router::run(AppContext& app, const httplib::Request& req, httplib::Response
         handler(ctx);
     } catch (const ApiError& error) {
         writeError(res, error);
+    } catch (const InputError& error) {
+        writeError(res, toApiError(error));
     } catch (const DbError& error) {
         std::lock_guard lock(logMutex);
         std::cerr << "❌ [DB] " << req.method << ' ' << req.path << ": " << error.what() << '\n';
-        bool busy = (error.code() & 0xff) == SQLITE_BUSY || (error.code() & 0xff) == SQLITE_LOCKED;
-        writeError(res, ApiError(busy ? 503 : 500, "خطأ داخلي في الخادم، يرجى المحاولة لاحقاً."));
+        writeError(res, ApiError(error.isBusy() ? 503 : 500, "خطأ داخلي في الخادم، يرجى المحاولة لاحقاً."));
     } catch (const std::exception& error) {
         std::lock_guard lock(logMutex);
         std::cerr << "❌ [HTTP] " << req.method << ' ' << req.path << ": " << error.what() << '\n';

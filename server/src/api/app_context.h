@@ -26,11 +26,4 @@ struct AppContext {
     LoginThrottle throttle;
 };
 
-// The signed-in user a request acts for.
-struct Actor {
-    std::int64_t userId = 0;
-    std::string username;
-    std::int64_t tokenId = 0;
-};
-
 } // namespace vestra

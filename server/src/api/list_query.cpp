@@ -1,6 +1,6 @@
 #include "api/list_query.h"
 
-#include "api/request_fields.h"
+#include "input/field_reader.h"
 #include "domain/settings.h"
 
 #include <sstream>

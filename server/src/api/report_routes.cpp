@@ -1,10 +1,10 @@
 // Dashboard, statistics and the late-payer conditions.
 
-#include "api/request_fields.h"
+#include "api/request_body.h"
 #include "api/router.h"
-#include "domain/audit_log.h"
 #include "domain/reports.h"
 #include "domain/settings.h"
+#include "input/field_reader.h"
 
 namespace vestra {
 
@@ -22,29 +22,20 @@ void statistics(RequestContext& ctx)
         stageId = parseInteger(*stage);
         if (!stageId)
             throw validationError("stage_id", "رقم المرحلة غير صالح.");
-        auto q = ctx.db.prepare("SELECT 1 FROM stages WHERE id = ?");
-        q.bindAll(*stageId);
-        if (!q.step())
-            throw notFound("المرحلة غير موجودة.");
     }
     std::string period = ctx.query("period").value_or("هذا العام");
-    ctx.reply(200, {{"data", statisticsJson(ctx.db, loadLateRule(ctx.db), ctx.app.today(), stageId, period)}});
-}
 
-json lateRuleJson(const LateRule& rule)
-{
-    return {{"late_days_threshold", rule.daysThreshold},
-            {"late_max_paid_amount", toPounds(rule.maxPaid)},
-            {"school_year_start", rule.schoolYearStart}};
+    json data = statisticsJson(ctx.db, loadLateRule(ctx.db), ctx.app.today(), stageId, period);
+
+    ctx.reply(200, {{"data", std::move(data)}});
 }
 
 void getLateRule(RequestContext& ctx) { ctx.reply(200, {{"data", lateRuleJson(loadLateRule(ctx.db))}}); }
 
-void saveLateRuleRoute(RequestContext& ctx)
+LateRuleChange readLateRuleChange(const json& fields)
 {
-    RequestBody body = readBody(ctx.req);
     ValidationErrors errors;
-    FieldReader in(body.fields, errors);
+    FieldReader in(fields, errors);
     auto days = in.integer("late_days_threshold");
     auto amount = in.number("late_max_paid_amount");
     if (days && (*days < 0 || *days > kMaxLateDays))
@@ -58,20 +49,18 @@ void saveLateRuleRoute(RequestContext& ctx)
     if (!days && !amount && errors.empty())
         errors.add("late_days_threshold", "عدد الأيام مطلوب.");
     errors.throwIfAny();
-
-    std::string now = ctx.app.nowText();
-    Transaction tx(ctx.db);
-    LateRule before = loadLateRule(ctx.db);
-    LateRule after = before;
+    LateRuleChange change;
     if (days)
-        after.daysThreshold = static_cast<long>(*days);
-    if (cents)
-        after.maxPaid = *cents;
-    saveLateRule(ctx.db, after);
-    recordAudit(ctx.db, ctx.actor, now, "update", "settings", "late-payers", lateRuleJson(before),
-                lateRuleJson(after));
-    tx.commit();
-    ctx.reply(200, {{"message", "تم تحديث شروط المتأخرين بالدفع بنجاح!"}, {"data", lateRuleJson(after)}});
+        change.daysThreshold = static_cast<long>(*days);
+    change.maxPaid = cents;
+    return change;
+}
+
+void saveLateRuleRoute(RequestContext& ctx)
+{
+    LateRuleChange change = readLateRuleChange(readBody(ctx.req).fields);
+    LateRule rule = changeLateRule(ctx.db, ctx.actor, ctx.app.nowText(), change);
+    ctx.reply(200, {{"message", "تم تحديث شروط المتأخرين بالدفع بنجاح!"}, {"data", lateRuleJson(rule)}});
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #pragma once
 // Registers API handlers on an httplib server. Every handler runs with a
 // pooled database connection and, except where marked public, only for a
-// valid bearer token; errors become answers in the JSON envelope.
+// valid bearer token; errors (ApiError, and InputError from the rules)
+// become answers in the JSON envelope.
+//
+// A handler reads top to bottom: read the input, call the domain, write the
+// answer. It holds no SQL.
 
 #include "api/api_error.h"
 #include "api/app_context.h"
+#include "domain/actor.h"
 
 #include <httplib.h>
 
@@ -22,6 +27,10 @@ struct RequestContext {
     void reply(int status, const json& body);
     // The query parameter, or nothing when absent or empty.
     std::optional<std::string> query(const std::string& name) const;
+    // The first parameter of the path pattern, e.g. the id in "/api/students/([^/]+)".
+    std::string pathParam() const;
+    // The same as a number; 404 with `missing` when it is not one.
+    std::int64_t pathId(const std::string& missing) const;
 };
 
 using Handler = std::function<void(RequestContext&)>;

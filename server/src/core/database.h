@@ -22,6 +22,8 @@ public:
     DbError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
     bool isConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+    // Another connection holds the lock (past the busy time-out).
+    bool isBusy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
 
 private:
     int code_;

@@ -1,11 +1,16 @@
 #pragma once
 // Every write leaves one row: who, when, what, and the entity before and after.
 
-#include "api/app_context.h"
+#include "core/database.h"
+#include "domain/actor.h"
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace vestra {
+
+using json = nlohmann::ordered_json;
 
 void recordAudit(Connection& db, const Actor& actor, const std::string& at, const std::string& action,
                  const std::string& entity, const std::string& entityId, const nlohmann::ordered_json& before,

@@ -38,7 +38,7 @@ json auditView(const PaymentRow& p)
 
 } // namespace
 
-ApiError receiptTakenError() { return validationError("receipt_number", kReceiptTaken); }
+InputError receiptTakenError() { return validationError("receipt_number", kReceiptTaken); }
 
 PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request)
 {
@@ -79,19 +79,19 @@ PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::stri
 }
 
 PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
-                              std::optional<Cents> amount, std::optional<std::string> receiptNumber)
+                              const PaymentCorrection& correction)
 {
     Transaction tx(db);
     auto before = findPayment(db, "id = ?", paymentId);
     if (!before)
-        throw notFound("الدفعة غير موجودة.");
+        throw notFound(kPaymentNotFound);
     PaymentRow after = *before;
-    if (amount)
-        after.amount = *amount;
-    if (receiptNumber && *receiptNumber != before->receiptNumber) {
-        if (findPayment(db, "receipt_number = ?", *receiptNumber))
+    if (correction.amount)
+        after.amount = *correction.amount;
+    if (correction.receiptNumber && *correction.receiptNumber != before->receiptNumber) {
+        if (findPayment(db, "receipt_number = ?", *correction.receiptNumber))
             throw receiptTakenError();
-        after.receiptNumber = *receiptNumber;
+        after.receiptNumber = *correction.receiptNumber;
     }
     try {
         db.prepare("UPDATE payments SET amount = ?, receipt_number = ?, updated_at = ? WHERE id = ?")

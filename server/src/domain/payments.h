@@ -3,13 +3,15 @@
 // that also recomputes the account, so concurrent requests are serialised
 // and a receipt number can be used once only.
 
-#include "api/api_error.h"
-#include "api/app_context.h"
+#include "core/database.h"
+#include "domain/actor.h"
 #include "domain/student_records.h"
+#include "input/input_error.h"
 
 namespace vestra {
 
 inline constexpr const char* kReceiptTaken = "The receipt number has already been taken.";
+inline constexpr const char* kPaymentNotFound = "الدفعة غير موجودة.";
 
 struct NewPayment {
     std::int64_t accountId = 0;
@@ -25,14 +27,21 @@ struct PaymentOutcome {
     bool created = false; // false when an identical earlier request is answered again
 };
 
-// Throws ApiError: 404 for an unknown account, 422 for a student that does
+// Throws InputError: 404 for an unknown account, 422 for a student that does
 // not own the account or a receipt number taken by a different payment.
 PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request);
 
-// Changes amount and/or receipt number of a payment (404 when unknown).
-PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
-                              std::optional<Cents> amount, std::optional<std::string> receiptNumber);
+// What to change in a payment: its amount, its receipt number or both.
+struct PaymentCorrection {
+    std::optional<Cents> amount;
+    std::optional<std::string> receiptNumber;
+};
 
-ApiError receiptTakenError();
+// Throws InputError: 404 for an unknown payment, 422 for a receipt number
+// taken by another payment.
+PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                              const PaymentCorrection& correction);
+
+InputError receiptTakenError();
 
 } // namespace vestra

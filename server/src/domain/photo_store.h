@@ -9,6 +9,12 @@
 
 namespace vestra {
 
+// A checked photo to keep: its bytes and "jpg" or "png".
+struct Photo {
+    std::string bytes;
+    std::string extension;
+};
+
 // "jpg" or "png", or nothing for any other content.
 std::optional<std::string> imageExtension(const std::string& bytes);
 std::string imageContentType(const std::string& fileName);

@@ -4,6 +4,8 @@
 #include "core/time_util.h"
 #include "domain/student_records.h"
 #include "domain/student_repository.h"
+#include "domain/system_lists.h"
+#include "input/input_error.h"
 
 #include <array>
 #include <cmath>
@@ -135,6 +137,8 @@ json dashboardJson(Connection& db, const LateRule& rule, const std::string& toda
 json statisticsJson(Connection& db, const LateRule& rule, const std::string& today,
                     std::optional<std::int64_t> stageId, const std::string& period)
 {
+    if (stageId && !stageExists(db, *stageId))
+        throw notFound("المرحلة غير موجودة.");
     Totals t = totals(db, stageId);
     return {{"period", period},
             {"stage_id", stageId ? json(*stageId) : json(nullptr)},

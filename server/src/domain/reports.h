@@ -12,7 +12,8 @@ namespace vestra {
 using json = nlohmann::ordered_json;
 
 json dashboardJson(Connection& db, const LateRule& rule, const std::string& today);
-// stageId empty: distribution per stage; otherwise per grade of that stage.
+// stageId empty: distribution per stage; otherwise per grade of that stage
+// (InputError 404 when there is no such stage).
 json statisticsJson(Connection& db, const LateRule& rule, const std::string& today,
                     std::optional<std::int64_t> stageId, const std::string& period);
 

@@ -1,6 +1,7 @@
 #include "domain/settings.h"
 
-#include "api/request_fields.h"
+#include "domain/audit_log.h"
+#include "input/field_reader.h"
 
 namespace vestra {
 
@@ -39,6 +40,28 @@ void saveLateRule(Connection& db, const LateRule& rule)
     writeSetting(db, "late_days_threshold", std::to_string(rule.daysThreshold));
     writeSetting(db, "late_max_paid_cents", std::to_string(rule.maxPaid));
     writeSetting(db, "school_year_start", rule.schoolYearStart);
+}
+
+json lateRuleJson(const LateRule& rule)
+{
+    return {{"late_days_threshold", rule.daysThreshold},
+            {"late_max_paid_amount", toPounds(rule.maxPaid)},
+            {"school_year_start", rule.schoolYearStart}};
+}
+
+LateRule changeLateRule(Connection& db, const Actor& actor, const std::string& now, const LateRuleChange& change)
+{
+    Transaction tx(db);
+    LateRule before = loadLateRule(db);
+    LateRule after = before;
+    if (change.daysThreshold)
+        after.daysThreshold = *change.daysThreshold;
+    if (change.maxPaid)
+        after.maxPaid = *change.maxPaid;
+    saveLateRule(db, after);
+    recordAudit(db, actor, now, "update", "settings", "late-payers", lateRuleJson(before), lateRuleJson(after));
+    tx.commit();
+    return after;
 }
 
 } // namespace vestra

@@ -1,8 +1,10 @@
 #include "domain/student_input.h"
 
-#include "api/request_fields.h"
 #include "core/time_util.h"
+#include "domain/section_repository.h"
+#include "domain/sector_repository.h"
 #include "domain/system_lists.h"
+#include "input/field_reader.h"
 
 #include <cctype>
 
@@ -17,16 +19,10 @@ const std::vector<std::string> kInputKeys = {
     "mother_phone", "father_phone", "teacher", "base_amount", "transport_fees", "discount", "discount_reason",
 };
 
-std::optional<std::string> normalizeChoice(const std::optional<std::string>& value,
-                                           const std::vector<std::pair<std::string, std::string>>& aliases)
-{
-    if (!value)
-        return std::nullopt;
-    for (const auto& [alias, canonical] : aliases)
-        if (*value == alias)
-            return canonical;
-    return std::nullopt;
-}
+using Aliases = std::vector<std::pair<std::string, std::string>>;
+
+const Aliases kGenders = {{"male", "male"}, {"female", "female"}, {"ذكر", "male"}, {"أنثى", "female"}};
+const Aliases kTransportTypes = {{"bus", "bus"}, {"walk", "walk"}, {"باص", "bus"}, {"مشي", "walk"}};
 
 bool validPhone(const std::string& phone)
 {
@@ -38,26 +34,156 @@ bool validPhone(const std::string& phone)
     return true;
 }
 
-std::optional<std::string> lookupName(Connection& db, const char* sql, std::int64_t id)
+// The four name parts, the mother's name and the teacher's.
+void readNames(FieldReader& in, StudentRow& r)
 {
-    auto q = db.prepare(sql);
-    q.bindAll(id);
-    if (!q.step())
-        return std::nullopt;
-    return q.text(0);
+    auto firstName = in.text("first_name", 100);
+    in.require(firstName, "first_name", "الاسم الأول مطلوب.");
+    r.firstName = firstName.value_or("");
+    r.fatherName = in.text("father_name", 100);
+    r.grandfatherName = in.text("grandfather_name", 100);
+    r.lastName = in.text("last_name", 100);
+    r.motherName = in.text("mother_name", 100);
+    r.teacher = in.text("teacher", 100);
 }
 
-std::optional<Cents> readMoney(FieldReader& in, ValidationErrors& errors, const std::string& key)
+void readBirthDate(FieldReader& in, StudentRow& r)
+{
+    r.birthDate.reset();
+    if (auto birth = in.text("birth_date", 40)) {
+        r.birthDate = normalizeDate(*birth);
+        if (!r.birthDate)
+            in.errors().add("birth_date", "تاريخ الميلاد غير صالح.");
+    }
+}
+
+// One of a few values, sent in English or Arabic; `fallback` when not sent.
+std::string readChoice(FieldReader& in, const std::string& key, const Aliases& aliases, const char* invalid,
+                       const char* fallback)
+{
+    auto value = in.text(key, 20);
+    if (!value)
+        return fallback;
+    for (const auto& [alias, canonical] : aliases)
+        if (*value == alias)
+            return canonical;
+    in.errors().add(key, invalid);
+    return fallback;
+}
+
+// Stage and grade: the grade decides the stage; both must agree. Returns the
+// grade id sent, which the section must belong to.
+std::optional<std::int64_t> readGrade(Connection& db, FieldReader& in, StudentRow& r)
+{
+    auto stageId = in.integer("educational_stage_id");
+    auto gradeId = in.integer("grade_id");
+    in.require(gradeId, "grade_id", "الصف مطلوب.");
+    if (!gradeId)
+        return gradeId;
+    auto grade = findGrade(db, *gradeId);
+    if (!grade) {
+        in.errors().add("grade_id", "الصف المختار غير موجود.");
+    } else if (stageId && *stageId != grade->stageId) {
+        in.errors().add("grade_id", "الصف المختار لا يتبع المرحلة المختارة.");
+    } else {
+        r.gradeId = grade->id;
+        r.gradeName = grade->name;
+        r.stageId = grade->stageId;
+        r.stageName = grade->stageName;
+    }
+    return gradeId;
+}
+
+// An existing section of the grade, or only a section name.
+void readSection(Connection& db, FieldReader& in, StudentRow& r, std::optional<std::int64_t> gradeId)
+{
+    r.sectionId.reset();
+    r.sectionName = in.text("section", 100);
+    auto sectionId = in.integer("section_id");
+    if (!sectionId)
+        return;
+    auto section = SectionRepository(db).find(*sectionId);
+    if (!section) {
+        in.errors().add("section_id", "الشعبة المختارة غير موجودة، يرجى مزامنة القوائم.");
+    } else if (gradeId && section->gradeId != *gradeId) {
+        in.errors().add("section_id", "الشعبة المختارة لا تتبع الصف المختار.");
+    } else {
+        r.sectionId = section->id;
+        r.sectionName = section->name;
+    }
+}
+
+void readSector(Connection& db, FieldReader& in, StudentRow& r)
+{
+    r.sectorId.reset();
+    r.sectorName.reset();
+    auto sectorId = in.integer("transportation_sector_id");
+    if (!sectorId)
+        return;
+    auto sector = SectorRepository(db).find(*sectorId);
+    if (!sector) {
+        in.errors().add("transportation_sector_id", "القطاع المختار غير موجود، يرجى مزامنة القوائم.");
+    } else {
+        r.sectorId = sector->id;
+        r.sectorName = sector->name;
+    }
+}
+
+// Academic and health status and the number of installments.
+void readSchooling(FieldReader& in, StudentRow& r)
+{
+    auto academic = in.text("academic_status", 40);
+    if (academic && !isAcademicStatus(*academic))
+        in.errors().add("academic_status", "الوضع الدراسي غير صالح.");
+    r.academicStatus = academic.value_or("regular");
+    r.healthStatus = in.text("health_status", 200);
+
+    r.installmentsCount = in.integer("installments_count");
+    if (r.installmentsCount && (*r.installmentsCount < 1 || *r.installmentsCount > 24)) {
+        in.errors().add("installments_count", "عدد الأقساط يجب أن يكون بين 1 و 24.");
+        r.installmentsCount.reset();
+    }
+}
+
+void readPhones(FieldReader& in, StudentRow& r)
+{
+    for (auto [key, target] : {std::pair{"landline_phone", &r.landlinePhone},
+                               std::pair{"mother_phone", &r.motherPhone},
+                               std::pair{"father_phone", &r.fatherPhone}}) {
+        *target = in.text(key, 40);
+        if (*target && !validPhone(**target))
+            in.errors().add(key, "رقم الهاتف غير صالح.");
+    }
+}
+
+std::optional<Cents> readMoney(FieldReader& in, const std::string& key)
 {
     auto value = in.number(key);
     if (!value)
         return std::nullopt;
     auto cents = toCents(*value);
     if (!cents || *cents < 0) {
-        errors.add(key, "يجب أن يكون المبلغ رقماً موجباً ضمن الحد المعقول.");
+        in.errors().add(key, "يجب أن يكون المبلغ رقماً موجباً ضمن الحد المعقول.");
         return std::nullopt;
     }
     return cents;
+}
+
+// Fees, discount and the net due; transport is charged only to students who
+// come by bus.
+void readFees(FieldReader& in, const std::string& transportationType, AccountRow& a)
+{
+    a.baseFee = readMoney(in, "base_amount").value_or(0);
+    a.transportFee = readMoney(in, "transport_fees").value_or(0);
+    if (transportationType != "bus")
+        a.transportFee = 0;
+    a.discountPercent = in.number("discount").value_or(0);
+    if (a.discountPercent < 0 || a.discountPercent > 100) {
+        in.errors().add("discount", "الحسم يجب أن يكون نسبة بين 0 و 100.");
+        a.discountPercent = 0;
+    }
+    a.discountReason = in.text("discount_reason", 200);
+    a.net = netDue(a.baseFee, a.discountPercent, a.transportFee);
 }
 
 } // namespace
@@ -115,119 +241,18 @@ json mergeStudentFields(json base, const json& request)
 
 void readStudentInput(Connection& db, const json& fields, StudentRow& r, ValidationErrors& errors)
 {
+    // The order of the checks is the order of the errors in the answer.
     FieldReader in(fields, errors);
-
-    auto firstName = in.text("first_name", 100);
-    if (!firstName && !errors.has("first_name"))
-        errors.add("first_name", "الاسم الأول مطلوب.");
-    r.firstName = firstName.value_or("");
-    r.fatherName = in.text("father_name", 100);
-    r.grandfatherName = in.text("grandfather_name", 100);
-    r.lastName = in.text("last_name", 100);
-    r.motherName = in.text("mother_name", 100);
-    r.teacher = in.text("teacher", 100);
-
-    r.birthDate.reset();
-    if (auto birth = in.text("birth_date", 40)) {
-        r.birthDate = normalizeDate(*birth);
-        if (!r.birthDate)
-            errors.add("birth_date", "تاريخ الميلاد غير صالح.");
-    }
-
-    auto gender = in.text("gender", 20);
-    auto normalizedGender = normalizeChoice(gender, {{"male", "male"}, {"female", "female"}, {"ذكر", "male"},
-                                                     {"أنثى", "female"}});
-    if (gender && !normalizedGender)
-        errors.add("gender", "الجنس غير صالح.");
-    r.gender = normalizedGender.value_or("male");
-
-    auto transport = in.text("transportation_type", 20);
-    auto normalizedTransport =
-        normalizeChoice(transport, {{"bus", "bus"}, {"walk", "walk"}, {"باص", "bus"}, {"مشي", "walk"}});
-    if (transport && !normalizedTransport)
-        errors.add("transportation_type", "نوع المواصلات غير صالح.");
-    r.transportationType = normalizedTransport.value_or("walk");
-
-    // Stage and grade: the grade decides the stage; both must agree.
-    auto stageId = in.integer("educational_stage_id");
-    auto gradeId = in.integer("grade_id");
-    if (!gradeId && !errors.has("grade_id"))
-        errors.add("grade_id", "الصف مطلوب.");
-    if (gradeId) {
-        auto q = db.prepare("SELECT g.stage_id, g.name, s.name FROM grades g JOIN stages s ON s.id = g.stage_id "
-                            "WHERE g.id = ?");
-        q.bindAll(*gradeId);
-        if (!q.step()) {
-            errors.add("grade_id", "الصف المختار غير موجود.");
-        } else if (stageId && *stageId != q.int64(0)) {
-            errors.add("grade_id", "الصف المختار لا يتبع المرحلة المختارة.");
-        } else {
-            r.gradeId = *gradeId;
-            r.gradeName = q.text(1);
-            r.stageId = q.int64(0);
-            r.stageName = q.text(2);
-        }
-    }
-
-    // Section: an existing section of the grade, or only a name.
-    r.sectionId.reset();
-    r.sectionName = in.text("section", 100);
-    if (auto sectionId = in.integer("section_id")) {
-        auto q = db.prepare("SELECT name, grade_id FROM sections WHERE id = ?");
-        q.bindAll(*sectionId);
-        if (!q.step())
-            errors.add("section_id", "الشعبة المختارة غير موجودة، يرجى مزامنة القوائم.");
-        else if (gradeId && q.int64(1) != *gradeId)
-            errors.add("section_id", "الشعبة المختارة لا تتبع الصف المختار.");
-        else {
-            r.sectionId = *sectionId;
-            r.sectionName = q.text(0);
-        }
-    }
-
-    r.sectorId.reset();
-    r.sectorName.reset();
-    if (auto sectorId = in.integer("transportation_sector_id")) {
-        r.sectorName = lookupName(db, "SELECT name FROM transportation_sectors WHERE id = ?", *sectorId);
-        if (!r.sectorName)
-            errors.add("transportation_sector_id", "القطاع المختار غير موجود، يرجى مزامنة القوائم.");
-        else
-            r.sectorId = *sectorId;
-    }
-
-    auto academic = in.text("academic_status", 40);
-    if (academic && !isAcademicStatus(*academic))
-        errors.add("academic_status", "الوضع الدراسي غير صالح.");
-    r.academicStatus = academic.value_or("regular");
-    r.healthStatus = in.text("health_status", 200);
-
-    r.installmentsCount = in.integer("installments_count");
-    if (r.installmentsCount && (*r.installmentsCount < 1 || *r.installmentsCount > 24)) {
-        errors.add("installments_count", "عدد الأقساط يجب أن يكون بين 1 و 24.");
-        r.installmentsCount.reset();
-    }
-
-    for (auto [key, target] : {std::pair{"landline_phone", &r.landlinePhone},
-                               std::pair{"mother_phone", &r.motherPhone},
-                               std::pair{"father_phone", &r.fatherPhone}}) {
-        *target = in.text(key, 40);
-        if (*target && !validPhone(**target))
-            errors.add(key, "رقم الهاتف غير صالح.");
-    }
-
-    auto& a = r.account;
-    a.baseFee = readMoney(in, errors, "base_amount").value_or(0);
-    a.transportFee = readMoney(in, errors, "transport_fees").value_or(0);
-    // Transport is charged only to students who come by bus.
-    if (r.transportationType != "bus")
-        a.transportFee = 0;
-    a.discountPercent = in.number("discount").value_or(0);
-    if (a.discountPercent < 0 || a.discountPercent > 100) {
-        errors.add("discount", "الحسم يجب أن يكون نسبة بين 0 و 100.");
-        a.discountPercent = 0;
-    }
-    a.discountReason = in.text("discount_reason", 200);
-    a.net = netDue(a.baseFee, a.discountPercent, a.transportFee);
+    readNames(in, r);
+    readBirthDate(in, r);
+    r.gender = readChoice(in, "gender", kGenders, "الجنس غير صالح.", "male");
+    r.transportationType = readChoice(in, "transportation_type", kTransportTypes, "نوع المواصلات غير صالح.", "walk");
+    auto gradeId = readGrade(db, in, r);
+    readSection(db, in, r, gradeId);
+    readSector(db, in, r);
+    readSchooling(in, r);
+    readPhones(in, r);
+    readFees(in, r.transportationType, r.account);
 }
 
 } // namespace vestra

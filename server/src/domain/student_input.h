@@ -3,9 +3,9 @@
 // Figures a client might send (paid, remaining, net, status, payments) are
 // never read: the server computes them.
 
-#include "api/api_error.h"
 #include "core/database.h"
 #include "domain/student_records.h"
+#include "input/validation_errors.h"
 
 namespace vestra {
 

@@ -1,5 +1,10 @@
 #include "domain/system_lists.h"
 
+#include "domain/audit_log.h"
+#include "domain/section_repository.h"
+#include "domain/sector_repository.h"
+#include "input/input_error.h"
+
 #include <utility>
 
 namespace vestra {
@@ -34,6 +39,24 @@ json itemsJson(const Pairs& pairs)
     return out;
 }
 
+// Removes a section or a sector that no current student uses.
+template <typename Repository>
+void removeListItem(Connection& db, const Actor& actor, const std::string& now, std::int64_t id,
+                    const std::string& entity, const char* missing, const char* inUse)
+{
+    Transaction tx(db);
+    Repository items(db);
+    auto item = items.find(id);
+    if (!item)
+        throw notFound(missing);
+    if (items.studentCount(id) > 0)
+        throw validationError("id", inUse);
+    items.remove(id);
+    recordAudit(db, actor, now, "delete", entity, std::to_string(id), json{{"id", id}, {"name", item->name}},
+                nullptr);
+    tx.commit();
+}
+
 } // namespace
 
 json stagesJson(Connection& db)
@@ -61,23 +84,20 @@ json gradesJson(Connection& db)
 json sectionsJson(Connection& db)
 {
     json out = json::array();
-    auto q = db.prepare("SELECT s.id, s.name, s.grade_id, s.capacity, g.name, g.stage_id FROM sections s "
-                        "JOIN grades g ON g.id = s.grade_id ORDER BY s.grade_id, s.name, s.id");
-    while (q.step())
-        out.push_back({{"id", q.int64(0)},
-                       {"name", q.text(1)},
-                       {"grade_id", q.int64(2)},
-                       {"capacity", q.int64(3)},
-                       {"grade", {{"id", q.int64(2)}, {"name", q.text(4)}, {"stage_id", q.int64(5)}}}});
+    for (const auto& [section, gradeName, stageId] : SectionRepository(db).all())
+        out.push_back({{"id", section.id},
+                       {"name", section.name},
+                       {"grade_id", section.gradeId},
+                       {"capacity", section.capacity},
+                       {"grade", {{"id", section.gradeId}, {"name", gradeName}, {"stage_id", stageId}}}});
     return out;
 }
 
 json sectorsJson(Connection& db)
 {
     json out = json::array();
-    auto q = db.prepare("SELECT id, name FROM transportation_sectors ORDER BY id");
-    while (q.step())
-        out.push_back({{"id", q.int64(0)}, {"name", q.text(1)}});
+    for (const auto& sector : SectorRepository(db).all())
+        out.push_back({{"id", sector.id}, {"name", sector.name}});
     return out;
 }
 
@@ -110,6 +130,63 @@ bool isInstallmentsOption(std::int64_t id)
         if (item.first == id)
             return true;
     return false;
+}
+
+std::optional<GradeRow> findGrade(Connection& db, std::int64_t gradeId)
+{
+    auto q = db.prepare("SELECT g.id, g.name, g.stage_id, s.name FROM grades g JOIN stages s ON s.id = g.stage_id "
+                        "WHERE g.id = ?");
+    q.bindAll(gradeId);
+    if (!q.step())
+        return std::nullopt;
+    return GradeRow{q.int64(0), q.text(1), q.int64(2), q.text(3)};
+}
+
+bool stageExists(Connection& db, std::int64_t stageId)
+{
+    auto q = db.prepare("SELECT 1 FROM stages WHERE id = ?");
+    q.bindAll(stageId);
+    return q.step();
+}
+
+json createSection(Connection& db, const Actor& actor, const std::string& now, const NewSection& section)
+{
+    Transaction tx(db);
+    if (!findGrade(db, section.gradeId))
+        throw validationError("grade_id", "الصف المختار غير موجود.");
+    SectionRepository sections(db);
+    if (sections.nameTaken(section.gradeId, section.name))
+        throw validationError("name", "توجد شعبة بهذا الاسم في الصف نفسه.");
+    std::int64_t id = sections.insert(section.name, section.gradeId, section.capacity, now);
+    json item = {{"id", id}, {"name", section.name}, {"grade_id", section.gradeId}, {"capacity", section.capacity}};
+    recordAudit(db, actor, now, "create", "section", std::to_string(id), nullptr, item);
+    tx.commit();
+    return item;
+}
+
+json createSector(Connection& db, const Actor& actor, const std::string& now, const std::string& name)
+{
+    Transaction tx(db);
+    SectorRepository sectors(db);
+    if (sectors.nameTaken(name))
+        throw validationError("name", "يوجد قطاع بهذا الاسم.");
+    std::int64_t id = sectors.insert(name, now);
+    json item = {{"id", id}, {"name", name}};
+    recordAudit(db, actor, now, "create", "transportation_sector", std::to_string(id), nullptr, item);
+    tx.commit();
+    return item;
+}
+
+void removeSection(Connection& db, const Actor& actor, const std::string& now, std::int64_t id)
+{
+    removeListItem<SectionRepository>(db, actor, now, id, "section", kSectionNotFound,
+                                      "لا يمكن حذف الشعبة لأنها مستخدمة من قبل طلاب.");
+}
+
+void removeSector(Connection& db, const Actor& actor, const std::string& now, std::int64_t id)
+{
+    removeListItem<SectorRepository>(db, actor, now, id, "transportation_sector", kSectorNotFound,
+                                     "لا يمكن حذف القطاع لأنه مستخدم من قبل طلاب.");
 }
 
 } // namespace vestra

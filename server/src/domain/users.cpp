@@ -1,5 +1,6 @@
 #include "domain/users.h"
 
+#include "domain/token_repository.h"
 #include "security/password_hasher.h"
 
 #include <stdexcept>
@@ -34,15 +35,12 @@ std::int64_t addUser(Connection& db, const std::string& username, const std::str
     checkPassword(password);
     std::string hash = hashPassword(password);
     try {
-        db.prepare("INSERT INTO users (username, name, password_hash, created_at) VALUES (?, ?, ?, ?)")
-            .bindAll(username, username, hash, now)
-            .run();
+        return UserRepository(db).insert(username, username, hash, now);
     } catch (const DbError& error) {
         if (error.isConstraint())
             throw std::runtime_error("the user " + username + " exists already");
         throw;
     }
-    return db.lastInsertId();
 }
 
 bool setUserPassword(Connection& db, const std::string& username, const std::string& password,
@@ -51,25 +49,11 @@ bool setUserPassword(Connection& db, const std::string& username, const std::str
     checkPassword(password);
     std::string hash = hashPassword(password);
     Transaction tx(db);
-    auto update = db.prepare("UPDATE users SET password_hash = ? WHERE username = ?");
-    update.bindAll(hash, username).run();
-    if (db.changes() == 0)
+    if (!UserRepository(db).setPasswordHash(username, hash))
         return false;
-    db.prepare("UPDATE tokens SET revoked_at = ? WHERE revoked_at IS NULL AND user_id = "
-               "(SELECT id FROM users WHERE username = ?)")
-        .bindAll(now, username)
-        .run();
+    TokenRepository(db).revokeAllOf(username, now);
     tx.commit();
     return true;
-}
-
-std::optional<UserRecord> findUser(Connection& db, const std::string& username)
-{
-    auto stmt = db.prepare("SELECT id, username, name, password_hash FROM users WHERE username = ?");
-    stmt.bindAll(username);
-    if (!stmt.step())
-        return std::nullopt;
-    return UserRecord{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3)};
 }
 
 } // namespace vestra

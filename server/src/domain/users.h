@@ -1,19 +1,13 @@
 #pragma once
-// Office accounts.
+// Office accounts: the rules for names and passwords, adding a user and
+// changing a password.
 
 #include "core/database.h"
+#include "domain/user_repository.h"
 
-#include <optional>
 #include <string>
 
 namespace vestra {
-
-struct UserRecord {
-    std::int64_t id = 0;
-    std::string username;
-    std::string name;
-    std::string passwordHash;
-};
 
 // Throws std::invalid_argument for an unusable name or password, and
 // std::runtime_error when the name is taken.
@@ -22,7 +16,6 @@ std::int64_t addUser(Connection& db, const std::string& username, const std::str
 // Replaces the password of an existing user and revokes their tokens.
 bool setUserPassword(Connection& db, const std::string& username, const std::string& password,
                      const std::string& now);
-std::optional<UserRecord> findUser(Connection& db, const std::string& username);
 bool validUsername(const std::string& username);
 
 } // namespace vestra

@@ -1,7 +1,7 @@
 #include "ops/commands.h"
 
 #include "api/api_server.h"
-#include "api/request_fields.h"
+#include "input/field_reader.h"
 #include "core/schema.h"
 #include "core/time_util.h"
 #include "demo/demo_seeder.h"

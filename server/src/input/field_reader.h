@@ -1,37 +1,16 @@
 #pragma once
-// Reads request bodies (JSON or multipart forms) into one field map and
-// reads typed values from it. Clients send numbers as JSON numbers or as
-// text, so both are accepted; anything else is a 422 for that field.
+// Reads typed values from a request's field map (a JSON object, or a form
+// read into one). Clients send numbers as JSON numbers or as text, so both
+// are accepted; anything else is an error for that field.
 
-#include "api/api_error.h"
-
-#include <httplib.h>
+#include "input/validation_errors.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vestra {
-
-struct UploadedFile {
-    std::string filename;
-    std::string contentType;
-    std::string content;
-};
-
-struct RequestBody {
-    json fields = json::object();
-    std::optional<UploadedFile> file; // the "profile_image" part, when sent
-    bool multipart = false;
-};
-
-inline constexpr std::size_t kMaxJsonBody = 1024 * 1024;
-inline constexpr std::size_t kMaxPhotoBytes = 5 * 1024 * 1024;
-
-// 400 for malformed JSON or a body that is not an object, 413 for a JSON body
-// above kMaxJsonBody or a file above kMaxPhotoBytes. In a multipart form an
-// empty text field reads as absent (null).
-RequestBody readBody(const httplib::Request& req);
 
 class FieldReader {
 public:
@@ -45,6 +24,17 @@ public:
     std::optional<std::string> text(const std::string& key, std::size_t maxLength = 200);
     std::optional<std::int64_t> integer(const std::string& key);
     std::optional<double> number(const std::string& key);
+
+    // Adds `message` for `key` when `value` is empty, unless the key already
+    // has an error (a value of the wrong type, say).
+    template <typename T>
+    void require(const std::optional<T>& value, const std::string& key, const std::string& message)
+    {
+        if (!value && !errors_.has(key))
+            errors_.add(key, message);
+    }
+
+    ValidationErrors& errors() { return errors_; }
 
 private:
     const json& fields_;
