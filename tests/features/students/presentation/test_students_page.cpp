@@ -36,7 +36,7 @@ public:
     QList<int> pagesAsked;
     QStringList deletedIds;
 
-    QCoro::Task<Result<StudentsData>> getStudents(QString, int page, QString search,
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int page, QString search,
                                                   std::optional<qint64> stageId) override
     {
         pagesAsked.append(page);

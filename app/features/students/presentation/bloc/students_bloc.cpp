@@ -8,7 +8,7 @@ namespace {
 QString keyOf(const FetchStudents& event)
 {
     const QString stage = event.stageId ? QString::number(*event.stageId) : QStringLiteral("null");
-    return stage + u'|' + event.filter + u'|' + event.search;
+    return stage + u'|' + QString::number(int(event.filter)) + u'|' + event.search;
 }
 
 } // namespace

@@ -30,7 +30,8 @@
 
 namespace {
 
-const QString kAllFilter = QStringLiteral("الكل");
+// The first stage tab: every stage.
+const QString kAllStagesTab = QStringLiteral("الكل");
 
 Navigator* navigatorFor(QWidget* page)
 {
@@ -73,7 +74,7 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     QStringList names;
     for (const StageTab& tab : std::as_const(m_stageTabs))
         names.append(tab.name);
-    m_stageChips = new AppFilterChips(names, kAllFilter, [this](const QString& name) { _onStageSelected(name); });
+    m_stageChips = new AppFilterChips(names, kAllStagesTab, [this](const QString& name) { _onStageSelected(name); });
 
     m_model = new StudentsListModel(this);
     m_listView = new StudentsListView(m_model);
@@ -139,7 +140,7 @@ StudentsPage::~StudentsPage() = default;
 
 void StudentsPage::_loadDynamicStages()
 {
-    m_stageTabs = {{std::nullopt, kAllFilter}};
+    m_stageTabs = {{std::nullopt, kAllStagesTab}};
     QList<StageTab> cached;
     for (const Json& stage : AppConstantsManager::stages()) {
         bool isNumber = false;
@@ -157,7 +158,7 @@ void StudentsPage::_loadDynamicStages()
 
 FetchStudents StudentsPage::_currentFetch() const
 {
-    return FetchStudents{m_selectedStageId, kAllFilter, m_searchText};
+    return FetchStudents{m_selectedStageId, StudentsFilter::All, m_searchText};
 }
 
 void StudentsPage::_fetch()
@@ -196,7 +197,7 @@ void StudentsPage::_onNearEnd()
     const auto* loaded = std::get_if<StudentsLoaded>(&m_bloc->state());
     if (!loaded || loaded->hasReachedMax || !isVisible())
         return;
-    m_bloc->add(LoadMoreStudents{m_selectedStageId, kAllFilter, m_searchText});
+    m_bloc->add(LoadMoreStudents{m_selectedStageId, StudentsFilter::All, m_searchText});
 }
 
 void StudentsPage::_onStateChanged()

@@ -31,7 +31,7 @@ class StudentsListView;
 // the main layout's students tab and also a page of its own (with a back
 // button) opened from the dashboard. It drives the application-wide
 // StudentsBloc; every request it sends carries the selected stage, the
-// filter "الكل" and the search text.
+// full list (StudentsFilter::All) and the search text.
 //
 // Keyboard: Ctrl+F search, F5 refresh, Ctrl+N new student, Escape back (when
 // it has a back button).
