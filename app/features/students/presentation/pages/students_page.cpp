@@ -3,7 +3,6 @@
 #include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
-#include "core/network/json.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/system_lists/app_constants_manager.h"
@@ -141,19 +140,14 @@ StudentsPage::~StudentsPage() = default;
 void StudentsPage::_loadDynamicStages()
 {
     m_stageTabs = {{std::nullopt, kAllStagesTab}};
-    QList<StageTab> cached;
-    for (const Json& stage : AppConstantsManager::stages()) {
-        bool isNumber = false;
-        const qint64 id = AppConstantsManager::idText(stage.contains("id") ? stage["id"] : Json()).toLongLong(&isNumber);
-        const QString name = AppConstantsManager::idText(stage.contains("name") ? stage["name"] : Json()).trimmed();
-        if (isNumber && !name.isEmpty())
-            cached.append({id, name});
-    }
+    const QList<SystemListItem> cached = AppConstantsManager::stageItems();
     if (cached.isEmpty()) {
         for (const EducationalStage& stage : educationalStages())
-            cached.append({stage.id, stage.name});
+            m_stageTabs.append({stage.id, stage.name});
+        return;
     }
-    m_stageTabs += cached;
+    for (const SystemListItem& stage : cached)
+        m_stageTabs.append({stage.id, stage.name});
 }
 
 FetchStudents StudentsPage::_currentFetch() const
