@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 // The sign-in screen over a scripted repository, inside the real window and
 // router so that navigation and notifications are the product's own.
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QTest::keyClicks(page()->usernameField()->lineEdit(), username);
         QTest::keyClicks(page()->passwordField()->lineEdit(), password);
         QCOMPARE(page()->usernameField()->errorText(), QString()); // nothing while typing
-        page()->submitButton()->click();
+        QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
         QCOMPARE(page()->usernameField()->errorText(), userError);
         QCOMPARE(page()->passwordField()->errorText(), passwordError);
         QCOMPARE(m_repository->loginCalls, 0);
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page()->isShowingSessionCheck());
         QTest::keyClicks(page()->usernameField()->lineEdit(), "admin");
         QTest::keyClicks(page()->passwordField()->lineEdit(), "bad");
-        page()->submitButton()->click();
+        QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(windowShowsText(m_app->window(), "اسم المستخدم أو كلمة المرور غير صحيحة"));
         QCOMPARE(page()->usernameField()->text(), QString("admin"));
         QCOMPARE(page()->passwordField()->text(), QString("bad"));
@@ -132,12 +133,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!page()->isShowingSessionCheck());
         QLineEdit* edit = page()->passwordField()->lineEdit();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        const auto actions = edit->actions();
-        QVERIFY(!actions.isEmpty());
-        actions.last()->trigger();
+        // The eye is the button at the end of the field.
+        const auto buttons = edit->findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(page()->passwordVisible());
-        actions.last()->trigger();
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
 };

@@ -12,14 +12,21 @@
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
 #include "shared/widgets/app_filter_chips.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/filter_chip.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
+#include "support/ui_input.h"
 
 #include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +140,21 @@ class TestStudentsPage : public QObject {
         return page;
     }
 
+    // The user's ways of asking for a list.
+    static void chooseStage(StudentsPage& page, const QString& name)
+    {
+        QTest::mouseClick(page.stageChips()->chip(name), Qt::LeftButton);
+    }
+    static void search(StudentsPage& page, const QString& text)
+    {
+        QLineEdit* edit = page.searchBar()->lineEdit();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            typeText(edit, text);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -182,12 +204,14 @@ private Q_SLOTS:
     void stageAndSearchSendTheCurrentRequest()
     {
         auto page = loadedPage(800);
-        page->_onStageSelected("ابتدائي");
+        chooseStage(*page, "ابتدائي");
         QTRY_COMPARE(m_repository->pagesAsked.size(), 2);
         QCOMPARE(page->selectedStageId(), std::optional<qint64>(2));
-        page->_onStageSelected("ابتدائي"); // already selected: nothing
-        page->_onSearch("سامر");
+        QCOMPARE(page->stageChips()->selected(), QString("ابتدائي"));
+        chooseStage(*page, "ابتدائي"); // already selected: nothing
+        search(*page, "سامر");
         QTRY_COMPARE(m_repository->pagesAsked.size(), 3);
+        QCOMPARE(page->searchText(), QString("سامر"));
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
         for (int row = 0; row < page->listModel()->studentCount(); ++row) {
             const Student& shown = page->listModel()->itemAt(row)->student;
@@ -425,31 +449,43 @@ private Q_SLOTS:
 
     void errorsShowAndRetryLater_data()
     {
-        QTest::addColumn<bool>("listFirst");
-        QTest::newRow("nothing on screen: the message replaces it") << false;
-        QTest::newRow("list on screen: it stays") << true;
+        QTest::addColumn<QString>("before"); // "nothing", "refresh" (same list), "search" (another list)
+        QTest::addColumn<bool>("listStays");
+        QTest::newRow("nothing on screen: the message replaces it") << "nothing" << false;
+        QTest::newRow("list on screen: it stays") << "refresh" << true;
+        QTest::newRow("another list asked for: the message replaces it") << "search" << false;
     }
     void errorsShowAndRetryLater()
     {
-        QFETCH(bool, listFirst);
+        QFETCH(QString, before);
+        QFETCH(bool, listStays);
         const QString message = "تأكد من اتصالك بالإنترنت ولا توجد بيانات محفوظة مسبقاً";
         std::unique_ptr<StudentsPage> page;
-        if (listFirst) {
-            page = loadedPage(800);
-            m_repository->listFailure = message;
-            page->_onSearch("x"); // another list, which fails
-        } else {
+        if (before == "nothing") {
             m_repository->listFailure = message;
             page = std::make_unique<StudentsPage>(false, m_bloc);
             page->resize(800, 800);
             page->show();
+        } else {
+            page = loadedPage(800);
+            m_repository->listFailure = message;
+            if (before == "refresh")
+                QTest::keyClick(page.get(), Qt::Key_F5); // the same list again: no loading ring
+            else
+                search(*page, "x");
         }
         QTRY_VERIFY(std::holds_alternative<StudentsError>(m_bloc->state()));
         QVERIFY(page->isRetryPending());
         QCOMPARE(page->nextRetryDelay(), 2 * StudentsPage::firstRetryDelay);
-        if (listFirst) {
-            // The error came after StudentsLoading, so the list had gone.
-            QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
+        if (listStays) {
+            QCOMPARE(page->shownArea(), StudentsPage::Area::List);
+            QCOMPARE(page->listModel()->studentCount(), 20);
+            // Asking again for the same list, and failing again, keeps it too.
+            QSignalSpy changes(m_bloc.get(), &BlocBase::stateChanged);
+            QTest::keyClick(page.get(), Qt::Key_F5);
+            QTRY_COMPARE(changes.count(), 2); // loading (after the error), then the error again
+            QVERIFY(std::holds_alternative<StudentsError>(m_bloc->state()));
+            QCOMPARE(page->shownArea(), StudentsPage::Area::List);
         } else {
             QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
             QCOMPARE(page->errorText(), message);
@@ -457,8 +493,9 @@ private Q_SLOTS:
 
         // The next good answer ends the retries.
         m_repository->listFailure.reset();
-        page->_refresh();
-        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        QTest::keyClick(page.get(), Qt::Key_F5);
+        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(m_bloc->state()));
+        QCOMPARE(page->shownArea(), StudentsPage::Area::List);
         QVERIFY(!page->isRetryPending());
         QCOMPARE(page->nextRetryDelay(), StudentsPage::firstRetryDelay);
     }
@@ -488,7 +525,7 @@ private Q_SLOTS:
         navigator.setRoot(page);
         navigator.show();
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
-        page->_onStageSelected("روضة");
+        chooseStage(*page, "روضة");
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
         QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(m_bloc->state()));
 
@@ -497,7 +534,7 @@ private Q_SLOTS:
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                               view->visualRect(view->model()->index(0, 0)).center());
         } else {
-            page->_openAddStudent();
+            QTest::mouseClick(page->header()->trailing(), Qt::LeftButton);
         }
         QCOMPARE(navigator.depth(), 2);
         QCOMPARE(navigator.top()->objectName(), opened);
@@ -530,7 +567,7 @@ private Q_SLOTS:
         MainLayout layout(pages);
         layout.resize(1280, 800);
         layout.show();
-        layout._onTabTap(1);
+        clickTab(layout, 1);
         auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
         QVERIFY(page);
         QVERIFY(!page->showBackButton());
@@ -562,7 +599,7 @@ private Q_SLOTS:
             MainLayout layout(pages);
             layout.resize(width, width < 600 ? 844 : 800);
             layout.show();
-            layout._onTabTap(1);
+            clickTab(layout, 1);
             auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
             QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
             QTRY_COMPARE(AvatarImageCache::instance().inFlight(), 0);
@@ -576,15 +613,17 @@ private Q_SLOTS:
                 drag(view->viewport(), {from, from - QPoint(40, 0), from - QPoint(120, 0)}, /*release=*/false);
                 saveShot(&layout, "students-swipe", width, layout.height());
                 drag(view->viewport(), {from - QPoint(120, 0)}); // let go: it slides back
-                page->_confirmDelete(page->listModel()->itemAt(2)->student.id);
+                view->setFocus();
+                view->setCurrentIndex(view->model()->index(2, 0));
+                QTest::keyClick(view, Qt::Key_Delete);
                 auto* dialog = page->findChild<DeleteStudentDialog*>();
                 QVERIFY(dialog);
                 saveShot(dialog, "students-delete-dialog", 380, dialog->sizeHint().height());
                 dialog->cancelButton()->click();
-                page->_onSearch("لا أحد");
+                search(*page, "لا أحد");
                 QTRY_COMPARE(page->listModel()->studentCount(), 0);
                 saveShot(&layout, "students-empty", width, layout.height());
-                page->_onSearch("");
+                search(*page, "");
                 QTRY_COMPARE(page->listModel()->studentCount(), 20);
             }
         }

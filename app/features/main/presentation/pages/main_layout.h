@@ -49,16 +49,15 @@ public:
     // True while the dashboard waits to be rebuilt after the settings closed.
     bool isDashboardRebuildPending() const { return m_dashboardRebuild.isActive(); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // Tab selection, called by the sidebar and the bottom bar.
     void _onTabTap(int index);
     // Pushes the settings screen above the layout; when it closes the
     // dashboard is rebuilt after `dashboardRebuildDelay`.
     void _openSettings();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void _buildPagesStack();
     QWidget* _buildPage(int index);
     void _sync();

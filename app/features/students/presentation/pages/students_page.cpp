@@ -170,6 +170,7 @@ void StudentsPage::_onStageSelected(const QString& name)
             return;
         m_selectedStageId = tab.id;
         m_stageChips->setSelected(name);
+        m_listKept = false; // another list: its loading ring shows
         _fetch();
         return;
     }
@@ -178,6 +179,7 @@ void StudentsPage::_onStageSelected(const QString& name)
 void StudentsPage::_onSearch(const QString& text)
 {
     m_searchText = text;
+    m_listKept = false; // another list: its loading ring shows
     _fetch();
 }
 
@@ -201,13 +203,17 @@ void StudentsPage::_onStateChanged()
         m_model->setStudents(loaded->students, !loaded->hasReachedMax);
         _show(Area::List);
         m_listWasShown = true;
+        m_listKept = false;
         m_retryDelay = firstRetryDelay;
         m_retryTimer.stop();
         return;
     }
     if (const auto* error = std::get_if<StudentsError>(&state)) {
-        // A list on screen stays; otherwise the message takes its place.
-        if (!m_listWasShown) {
+        // A list on screen stays, also through the retries of the same
+        // request; otherwise the message takes its place.
+        if (m_listWasShown || m_listKept) {
+            m_listKept = true;
+        } else {
             m_error->setText(error->message);
             _show(Area::Error);
         }
@@ -217,7 +223,11 @@ void StudentsPage::_onStateChanged()
         return;
     }
     m_listWasShown = false;
-    _show(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
+    const bool loading = std::holds_alternative<StudentsLoading>(state);
+    if (loading && m_listKept)
+        return; // the kept list is being asked for again
+    m_listKept = false;
+    _show(loading ? Area::Loading : Area::Blank);
 }
 
 void StudentsPage::_scheduleRetry()

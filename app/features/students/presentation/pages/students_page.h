@@ -71,6 +71,11 @@ public:
     StudentsListView* listView() const { return m_listView; }
     StudentsListModel* listModel() const { return m_model; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
     // The stage tabs: "الكل", then the cached stages, or the four stages of
     // the stage table when none are cached.
     void _loadDynamicStages();
@@ -86,12 +91,6 @@ public:
     void _confirmDelete(const QString& id);
     void _openProfile(const QString& id);
     void _openAddStudent();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     FetchStudents _currentFetch() const;
     void _fetch();
     void _onStateChanged();
@@ -109,6 +108,7 @@ private:
     QString m_searchText;
     QList<StageTab> m_stageTabs;
     bool m_listWasShown = false; // the last state drawn was StudentsLoaded
+    bool m_listKept = false;     // an error left the list on screen; it stays while asked for again
     bool m_tokenRequested = false;
 
     AppHeader* m_header = nullptr;
