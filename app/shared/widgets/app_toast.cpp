@@ -13,7 +13,8 @@
 #include <QPropertyAnimation>
 
 namespace {
-constexpr int shadow = 8; // room around the card for its shadow
+constexpr int shadow = 8;        // room around the card for its shadow
+constexpr int minCardWidth = 200; // in windows too narrow for 380 and the margins
 }
 
 AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType type, Timing timing)
@@ -110,8 +111,15 @@ QPoint AppToast::_restingPos() const
 
 void AppToast::_place()
 {
-    const int available = parentWidget()->width() - 2 * left;
-    const int cardWidth = std::clamp(available, 200, maxWidth);
+    // As wide as the message on one line needs, at most maxWidth (a longer
+    // message wraps) and never wider than the window leaves.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int natural = margins.left() - shadow + 24 + spacing
+        + m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2 + spacing + m_close->sizeHint().width()
+        + margins.right() - shadow;
+    const int available = std::max(parentWidget()->width() - 2 * left, minCardWidth);
+    const int cardWidth = std::min({natural, maxWidth, available});
     const int outer = cardWidth + 2 * shadow;
     setFixedWidth(outer);
     setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(outer) : sizeHint().height());

@@ -10,6 +10,7 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +126,29 @@ private Q_SLOTS:
         QVERIFY(!page()->submitButton()->isLoading());
         for (int width : {400, 1280})
             saveShot(m_app->window(), "login-failed", width);
+    }
+
+    void headerPaddingsFollowTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("top");
+        QTest::newRow("phone") << 400 << 16 << 12 + 12;
+        QTest::newRow("tablet") << 800 << 24 << 16 + 12;
+        QTest::newRow("desktop") << 1280 << 40 << 16 + 12;
+    }
+    void headerPaddingsFollowTheWindow()
+    {
+        QFETCH(int, width);
+        AppRouter::go("/login");
+        QTRY_VERIFY(!page()->isShowingSessionCheck());
+        m_app->window()->resize(width, 800);
+        auto* header = page()->findChild<QWidget*>(QStringLiteral("loginHeader"));
+        QVERIFY(header);
+        const QMargins margins = header->layout()->contentsMargins();
+        QTEST(margins.left(), "side");
+        QTEST(margins.right(), "side");
+        QTEST(margins.top(), "top");
     }
 
     void eyeTogglesThePassword()

@@ -59,7 +59,7 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF circle = rect();
         if (m_image.isNull()) {
-            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::Home, Qt::white);
+            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::School, Qt::white);
             return;
         }
         QPainterPath clip;
@@ -105,6 +105,7 @@ LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : QWidget(
     // Only changes of the application-wide state trigger navigation or a
     // notification; the state found on arrival is just drawn.
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &LoginPage::_onStateChanged);
+    _applyWindowClass();
     _render();
 }
 
@@ -140,18 +141,7 @@ QWidget* LoginPage::_buildForm()
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
 
-    // Header band: circular emblem, welcome and hint.
-    auto* header = new HeaderBand(content);
-    auto* headerLayout = new QVBoxLayout(header);
-    const int padding = Responsive::horizontalPadding(Responsive::desktopMinWidth);
-    headerLayout->setContentsMargins(padding, Responsive::headerTopPadding(Responsive::desktopMinWidth) + 12,
-                                     padding, 36);
-    headerLayout->setSpacing(8);
-    headerLayout->addWidget(new CircularLogo(96, header), 0, Qt::AlignHCenter);
-    headerLayout->addSpacing(8);
-    headerLayout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, header));
-    headerLayout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, header));
-    column->addWidget(header);
+    column->addWidget(_buildHeader(content));
     column->addSpacing(36);
 
     // The form, centred and at most 500 wide.
@@ -207,6 +197,34 @@ QWidget* LoginPage::_buildForm()
     setTabOrder(m_username->lineEdit(), m_password->lineEdit());
     setTabOrder(m_password->lineEdit(), m_submit);
     return scroll;
+}
+
+QWidget* LoginPage::_buildHeader(QWidget* parent)
+{
+    // Circular emblem, welcome and hint on the brand band; its paddings
+    // follow the window class (_applyWindowClass).
+    m_header = new HeaderBand(parent);
+    m_header->setObjectName(QStringLiteral("loginHeader"));
+    auto* layout = new QVBoxLayout(m_header);
+    layout->setSpacing(8);
+    layout->addWidget(new CircularLogo(96, m_header), 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, m_header));
+    layout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, m_header));
+    return m_header;
+}
+
+void LoginPage::_applyWindowClass()
+{
+    const int width = Responsive::windowWidth(this);
+    const int padding = Responsive::horizontalPadding(width);
+    m_header->layout()->setContentsMargins(padding, Responsive::headerTopPadding(width) + 12, padding, 36);
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _applyWindowClass();
 }
 
 void LoginPage::_render()

@@ -25,9 +25,14 @@ public:
     bool isShowingSessionCheck() const;
     bool passwordVisible() const { return m_passwordVisible; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* _buildSessionCheck();
     QWidget* _buildForm();
+    QWidget* _buildHeader(QWidget* parent);
+    void _applyWindowClass();
     void _onStateChanged();
     void _render();
     void _submit();
@@ -37,6 +42,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_sessionCheck = nullptr;
     QWidget* m_form = nullptr;
+    QWidget* m_header = nullptr;
     CustomTextField* m_username = nullptr;
     CustomTextField* m_password = nullptr;
     CustomButton* m_submit = nullptr;
