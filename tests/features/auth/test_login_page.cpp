@@ -124,6 +124,11 @@ private Q_SLOTS:
         QCOMPARE(page()->usernameField()->text(), QString("admin"));
         QCOMPARE(page()->passwordField()->text(), QString("bad"));
         QVERIFY(!page()->submitButton()->isLoading());
+        // The keyboard focus is back in the password: typing goes on there.
+        QWidget* focused = m_app->window()->focusWidget();
+        QCOMPARE(focused, page()->passwordField()->lineEdit());
+        QTest::keyClicks(focused, "2");
+        QCOMPARE(page()->passwordField()->text(), QString("bad2"));
         for (int width : {400, 1280})
             saveShot(m_app->window(), "login-failed", width);
     }

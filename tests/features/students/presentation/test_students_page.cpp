@@ -323,6 +323,32 @@ private Q_SLOTS:
         }
     }
 
+    void gridArrowKeysMoveTheWayTheyPoint_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        // Right to left: card 0 is at the top right, card 1 to its left.
+        QTest::newRow("left: the next card") << int(Qt::Key_Left) << 0 << 1;
+        QTest::newRow("right: the previous card") << int(Qt::Key_Right) << 1 << 0;
+        QTest::newRow("down: the card below") << int(Qt::Key_Down) << 0 << 3;
+    }
+    void gridArrowKeysMoveTheWayTheyPoint()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto page = loadedPage(1100);
+        StudentsListView* view = page->listView();
+        QCOMPARE(view->columnCount(), 3);
+        const auto rect = [view](int row) { return view->visualRect(view->model()->index(row, 0)); };
+        QVERIFY(rect(1).center().x() < rect(0).center().x());
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(from, 0));
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(view->currentIndex().row(), to);
+    }
+
     void swipeAndAnswer_data()
     {
         QTest::addColumn<QString>("answer"); // "إلغاء", "حذف" or "escape"
@@ -445,6 +471,34 @@ private Q_SLOTS:
         QTRY_COMPARE(page->listModel()->studentCount(), 45);
         QCOMPARE(m_repository->pagesAsked, (QList<int>{1, 2, 3}));
         QTRY_VERIFY(!page->listModel()->hasLoaderRow());
+    }
+
+    void aNewListStartsAtTheTop_data()
+    {
+        QTest::addColumn<QString>("how"); // "stage" or "search"
+        QTest::newRow("another stage") << "stage";
+        QTest::newRow("another search") << "search";
+    }
+    void aNewListStartsAtTheTop()
+    {
+        QFETCH(QString, how);
+        m_repository->students = sampleStudents(45);
+        auto page = loadedPage(400, 700);
+        QScrollBar* bar = page->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        // The next page keeps the place.
+        bar->setValue(bar->maximum() - 100);
+        const int place = bar->value();
+        QTRY_COMPARE(page->listModel()->studentCount(), 40);
+        QCOMPARE(bar->value(), place);
+
+        if (how == "stage")
+            chooseStage(*page, "روضة");
+        else
+            search(*page, "محمد");
+        QTRY_VERIFY(page->listModel()->studentCount() < 40 && page->shownArea() == StudentsPage::Area::List);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
     }
 
     void errorsShowAndRetryLater_data()

@@ -253,6 +253,10 @@ void LoginPage::_onStateChanged()
     if (const auto* error = std::get_if<AuthError>(&state))
         showAppNotification(this, error->message, AppNotificationType::error);
     _render();
+    // Submitting took the focus away: give it back where the user most
+    // likely retypes, so typing goes somewhere again.
+    if (std::holds_alternative<AuthError>(state))
+        m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginPage::_submit()

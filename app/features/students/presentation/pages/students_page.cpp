@@ -171,6 +171,7 @@ void StudentsPage::_onStageSelected(const QString& name)
         m_selectedStageId = tab.id;
         m_stageChips->setSelected(name);
         m_listKept = false; // another list: its loading ring shows
+        m_newListAsked = true;
         _fetch();
         return;
     }
@@ -180,6 +181,7 @@ void StudentsPage::_onSearch(const QString& text)
 {
     m_searchText = text;
     m_listKept = false; // another list: its loading ring shows
+    m_newListAsked = true;
     _fetch();
 }
 
@@ -201,6 +203,12 @@ void StudentsPage::_onStateChanged()
     const StudentsState& state = m_bloc->state();
     if (const auto* loaded = std::get_if<StudentsLoaded>(&state)) {
         m_model->setStudents(loaded->students, !loaded->hasReachedMax);
+        if (m_newListAsked) {
+            // Another stage or search: its best matches are at the top. A
+            // further page or a refresh keeps the place.
+            m_newListAsked = false;
+            m_listView->scrollToTop();
+        }
         _show(Area::List);
         m_listWasShown = true;
         m_listKept = false;

@@ -109,6 +109,7 @@ private:
     QList<StageTab> m_stageTabs;
     bool m_listWasShown = false; // the last state drawn was StudentsLoaded
     bool m_listKept = false;     // an error left the list on screen; it stays while asked for again
+    bool m_newListAsked = false; // another stage or search was asked for: its list starts at the top
     bool m_tokenRequested = false;
 
     AppHeader* m_header = nullptr;

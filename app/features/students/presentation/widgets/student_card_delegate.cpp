@@ -7,6 +7,7 @@
 #include "shared/formatters/number_formats.h"
 #include "shared/widgets/amount_display.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -222,13 +223,13 @@ void StudentCardDelegate::_paintListCard(QPainter& painter, const QStyleOptionVi
     painter.setFont(f.name);
     painter.setPen(AppColors::textPrimary);
     painter.drawText(nameRect, int(startAlignment(rtl) | Qt::AlignVCenter),
-                     nameMetrics.elidedText(item.name, Qt::ElideRight, textWidth));
+                     elidedText(nameMetrics, item.name, textWidth));
     y += nameMetrics.height() - 2;
     const QRect subtitleRect = placed(rtl, inner, QRect(textLeft, y, textWidth, subtitleMetrics.height()));
     painter.setFont(f.subtitle);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(subtitleRect, int(startAlignment(rtl) | Qt::AlignVCenter),
-                     subtitleMetrics.elidedText(item.subtitle, Qt::ElideRight, textWidth));
+                     elidedText(subtitleMetrics, item.subtitle, textWidth));
     y += subtitleMetrics.height() + 4;
     const QRect statusAnchor = placed(rtl, inner, QRect(textLeft, y, 1, statusHeight));
     _paintStatus(painter, item, QPoint(rtl ? statusAnchor.right() : statusAnchor.left(), y), rtl);
@@ -255,12 +256,12 @@ void StudentCardDelegate::_paintGridCard(QPainter& painter, const QStyleOptionVi
     painter.setFont(f.gridName);
     painter.setPen(AppColors::textPrimary);
     painter.drawText(QRect(inner.left(), y, inner.width(), nameMetrics.height()), int(Qt::AlignCenter),
-                     nameMetrics.elidedText(item.name, Qt::ElideRight, inner.width()));
+                     elidedText(nameMetrics, item.name, inner.width()));
     y += nameMetrics.height();
     painter.setFont(f.gridGrade);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(QRect(inner.left(), y, inner.width(), gradeMetrics.height()), int(Qt::AlignCenter),
-                     gradeMetrics.elidedText(item.grade, Qt::ElideRight, inner.width()));
+                     elidedText(gradeMetrics, item.grade, inner.width()));
     y += gradeMetrics.height() + 6;
     _paintStatus(painter, item, QPoint(card.center().x() + 1, y), option.direction == Qt::RightToLeft, true);
     y += statusHeight + 4;

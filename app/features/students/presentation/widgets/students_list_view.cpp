@@ -389,6 +389,19 @@ void StudentsListView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QModelIndex StudentsListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // QListView moves left and right in its unmirrored layout; in a
+    // right-to-left grid the arrows must follow what the user sees.
+    if (isRightToLeft()) {
+        if (action == MoveLeft)
+            action = MoveRight;
+        else if (action == MoveRight)
+            action = MoveLeft;
+    }
+    return QListView::moveCursor(action, modifiers);
+}
+
 void StudentsListView::contextMenuEvent(QContextMenuEvent* event)
 {
     const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
