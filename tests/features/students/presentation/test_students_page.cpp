@@ -9,6 +9,7 @@
 #include "features/students/presentation/pages/students_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
+#include "features/students/presentation/widgets/student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
 #include "shared/widgets/app_filter_chips.h"
@@ -25,7 +26,9 @@
 #include <QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +288,49 @@ private Q_SLOTS:
                  student.gradeName() + " - " + shown + " · مرحلة ابتدائي");
         student.stageId = 9;
         QVERIFY(StudentCardItem::of(student).subtitle.endsWith(" · مرحلة غير محدد"));
+    }
+
+    void cardsPaintThroughAProxyModel_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list card") << false;
+        QTest::newRow("grid card") << true;
+    }
+    void cardsPaintThroughAProxyModel()
+    {
+        QFETCH(bool, grid);
+        StudentsListModel model;
+        model.setStudents(sampleStudents(5), true);
+        const QString id = model.itemAt(3)->student.id;
+        QCOMPARE(model.rowOfId(id), 3);
+        QCOMPARE(model.rowOfId("nobody"), -1);
+        // A filter in front: only that student, at row 0.
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.setFilterRole(StudentsListModel::StudentIdRole);
+        proxy.setFilterFixedString(id);
+        QCOMPARE(proxy.rowCount(), 1);
+
+        StudentCardDelegate delegate;
+        delegate.setMode(grid ? StudentCardDelegate::Mode::Grid : StudentCardDelegate::Mode::List);
+        const QSize cell = grid ? QSize(240, 190) : QSize(360, delegate.listCardHeight() + 10);
+        delegate.setCellSize(cell);
+        const auto paint = [&](const QModelIndex& index) {
+            QImage image(cell, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            option.direction = Qt::RightToLeft;
+            delegate.paint(&painter, option, index);
+            return image;
+        };
+        QImage blank(cell, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        const QImage direct = paint(model.index(3));
+        QVERIFY(direct != blank);
+        QCOMPARE(paint(proxy.index(0, 0)), direct);
+        QVERIFY(paint(model.index(2)) != direct); // another student looks different
     }
 
     void layoutByWidth_data()

@@ -318,11 +318,7 @@ QCoro::Task<> StudentsPage::_readAvatarToken()
 
 void StudentsPage::_confirmDelete(const QString& id)
 {
-    const StudentCardItem* item = nullptr;
-    for (int row = 0; row < m_model->studentCount() && !item; ++row) {
-        if (m_model->itemAt(row)->student.id == id)
-            item = m_model->itemAt(row);
-    }
+    const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
     if (m_deleteDialog && m_deleteDialog->isVisible())
         return; // one question at a time; the swiped card waits for it
     if (!item) {
@@ -346,11 +342,8 @@ void StudentsPage::_confirmDelete(const QString& id)
 
 void StudentsPage::_openProfile(const QString& id)
 {
-    QString name;
-    for (int row = 0; row < m_model->studentCount(); ++row) {
-        if (m_model->itemAt(row)->student.id == id)
-            name = m_model->itemAt(row)->name;
-    }
+    const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
+    const QString name = item ? item->name : QString();
     // The student profile takes this place when it is built.
     auto* page = new PlaceholderPage(name.isEmpty() ? QStringLiteral("ملف الطالب") : name, true);
     page->setObjectName(QStringLiteral("studentProfilePage"));

@@ -91,18 +91,15 @@ AvatarVisual StudentCardDelegate::_avatar(const StudentCardItem& item, qreal) co
 
 void StudentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const StudentsListModel*>(index.model());
-    if (!model)
-        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setLayoutDirection(option.direction);
     const QRect cell = option.rect;
     const int half = cellSpacing / 2;
-    if (model->isLoaderRow(index.row())) {
+    if (index.data(StudentsListModel::LoaderRole).toBool()) {
         _paintLoader(*painter, cell);
-    } else if (const StudentCardItem* item = model->itemAt(index.row())) {
+    } else if (const auto* item = index.data(StudentsListModel::CardRole).value<const StudentCardItem*>()) {
         if (m_mode == Mode::Grid)
             _paintGridCard(*painter, option, *item, cell.adjusted(half, half, -half, -half));
         else
