@@ -143,9 +143,24 @@ QWidget* LoginPage::_buildForm()
 
     column->addWidget(_buildHeader(content));
     column->addSpacing(36);
+    // Centred, as wide as the window allows up to 500.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(_buildFields(content), 100);
+    centre->addStretch(1);
+    column->addLayout(centre);
+    column->addStretch(1);
+    column->addSpacing(24);
+    column->addWidget(_buildFooter(content));
 
-    // The form, centred and at most 500 wide.
-    auto* form = new QWidget(content);
+    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_submit);
+    return scroll;
+}
+
+QWidget* LoginPage::_buildFields(QWidget* parent)
+{
+    auto* form = new QWidget(parent);
     form->setMaximumWidth(500);
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(24, 0, 24, 0);
@@ -178,25 +193,17 @@ QWidget* LoginPage::_buildForm()
     formLayout->addWidget(m_password);
     formLayout->addSpacing(28);
     formLayout->addWidget(m_submit);
-    // Centred, as wide as the window allows up to 500.
     form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(form, 100);
-    centre->addStretch(1);
-    column->addLayout(centre);
+    return form;
+}
 
-    column->addStretch(1);
-    auto* footer = new QLabel(QStringLiteral("v2.0 — دمشق، سوريا"), content);
+QWidget* LoginPage::_buildFooter(QWidget* parent)
+{
+    auto* footer = new QLabel(QStringLiteral("v2.0 — دمشق، سوريا"), parent);
     footer->setFont(AppTheme::font(12));
     footer->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted.name()));
     footer->setAlignment(Qt::AlignCenter);
-    column->addSpacing(24);
-    column->addWidget(footer);
-
-    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
-    setTabOrder(m_password->lineEdit(), m_submit);
-    return scroll;
+    return footer;
 }
 
 QWidget* LoginPage::_buildHeader(QWidget* parent)

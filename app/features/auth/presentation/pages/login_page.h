@@ -32,6 +32,9 @@ private:
     QWidget* _buildSessionCheck();
     QWidget* _buildForm();
     QWidget* _buildHeader(QWidget* parent);
+    // The user name and password fields and the button, at most 500 wide.
+    QWidget* _buildFields(QWidget* parent);
+    QWidget* _buildFooter(QWidget* parent);
     void _applyWindowClass();
     void _onStateChanged();
     void _render();

@@ -58,7 +58,10 @@ private:
     // Pushes the settings screen above the layout; when it closes the
     // dashboard is rebuilt after `dashboardRebuildDelay`.
     void _openSettings();
+    // The sidebar, the pages area and the bottom bar in their row.
+    void _buildNavigation();
     void _buildPagesStack();
+    void _bindShortcuts();
     QWidget* _buildPage(int index);
     void _sync();
     void _applyWindowClass();

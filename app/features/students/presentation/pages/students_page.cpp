@@ -59,8 +59,38 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     shade.setColor(QPalette::Window, AppColors::background);
     setPalette(shade);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_buildHeader());
+    m_chipsRow = new QHBoxLayout;
+    m_chipsRow->addWidget(_buildStageChips());
+    layout->addLayout(m_chipsRow);
+    layout->addWidget(_buildListArea(), 1);
+    _bindShortcuts();
+
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &StudentsPage::_fetch);
+
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &StudentsPage::_onStateChanged);
+    // Draw what the shared list holds now (the loading ring or the list),
+    // then ask for the default list.
+    if (std::holds_alternative<StudentsLoaded>(m_bloc->state())) {
+        const auto& loaded = std::get<StudentsLoaded>(m_bloc->state());
+        m_model->setStudents(loaded.students, !loaded.hasReachedMax);
+        m_listWasShown = true;
+        _show(Area::List);
+    } else if (std::holds_alternative<StudentsLoading>(m_bloc->state())) {
+        _show(Area::Loading);
+    }
+    _applyWindowClass();
+    _fetch();
+}
+
+QWidget* StudentsPage::_buildHeader()
+{
     AppHeaderButton* back = nullptr;
-    if (showBackButton) {
+    if (m_showBackButton) {
         back = new AppHeaderButton(AppIcon::Back, [this] { _close(); });
         back->setToolTip(QStringLiteral("رجوع"));
     }
@@ -68,13 +98,21 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     add->setToolTip(QStringLiteral("إضافة طالب"));
     m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
     m_header = new AppHeader(QStringLiteral("قائمة الطلاب"), back, add, {m_searchBar});
+    return m_header;
+}
 
+QWidget* StudentsPage::_buildStageChips()
+{
     _loadDynamicStages();
     QStringList names;
     for (const StageTab& tab : std::as_const(m_stageTabs))
         names.append(tab.name);
     m_stageChips = new AppFilterChips(names, kAllStagesTab, [this](const QString& name) { _onStageSelected(name); });
+    return m_stageChips;
+}
 
+QWidget* StudentsPage::_buildListArea()
+{
     m_model = new StudentsListModel(this);
     m_listView = new StudentsListView(m_model);
     m_listView->setEmptyText(QStringLiteral("لا يوجد طلاب مطابقون"));
@@ -93,46 +131,26 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     m_error->setWordWrap(true);
     m_error->setFont(AppTheme::font(15, QFont::DemiBold));
     m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
+
+    // One of: nothing, the loading ring, the error text, the list.
     m_area = new QStackedWidget;
     m_area->addWidget(m_blank);
     m_area->addWidget(m_loading);
     m_area->addWidget(m_error);
     m_area->addWidget(m_listView);
+    return m_area;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
-    m_chipsRow = new QHBoxLayout;
-    m_chipsRow->addWidget(m_stageChips);
-    layout->addLayout(m_chipsRow);
-    layout->addWidget(m_area, 1);
-
+void StudentsPage::_bindShortcuts()
+{
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, m_listView, &StudentsListView::triggerRefresh);
     auto* create = new QShortcut(QKeySequence::New, this);
     connect(create, &QShortcut::activated, this, &StudentsPage::_openAddStudent);
-    if (showBackButton) {
+    if (m_showBackButton) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         connect(escape, &QShortcut::activated, this, &StudentsPage::_close);
     }
-
-    m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &StudentsPage::_fetch);
-
-    connect(m_bloc.get(), &BlocBase::stateChanged, this, &StudentsPage::_onStateChanged);
-    // Draw what the shared list holds now (the loading ring or the list),
-    // then ask for the default list.
-    if (std::holds_alternative<StudentsLoaded>(m_bloc->state())) {
-        const auto& loaded = std::get<StudentsLoaded>(m_bloc->state());
-        m_model->setStudents(loaded.students, !loaded.hasReachedMax);
-        m_listWasShown = true;
-        _show(Area::List);
-    } else if (std::holds_alternative<StudentsLoading>(m_bloc->state())) {
-        _show(Area::Loading);
-    }
-    _applyWindowClass();
-    _fetch();
 }
 
 StudentsPage::~StudentsPage() = default;

@@ -76,6 +76,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the screen, top to bottom, and its keys.
+    QWidget* _buildHeader();
+    QWidget* _buildStageChips();
+    QWidget* _buildListArea();
+    void _bindShortcuts();
     // The stage tabs: "الكل", then the cached stages, or the four stages of
     // the stage table when none are cached.
     void _loadDynamicStages();
