@@ -21,6 +21,7 @@
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,11 +62,24 @@ class TestStudentsE2E : public QObject {
         return true;
     }
 
+    // Each run starts from the empty private home CTest gives this test: the
+    // lists, cache and window place of an earlier run would change what is
+    // tested. Only that folder is ever emptied.
+    static void emptyPrivateHome()
+    {
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const QString folder = qEnvironmentVariable(variable);
+            if (folder.contains(QStringLiteral("/home/test_students_e2e/")))
+                QDir(folder).removeRecursively();
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         if (VestraServerProcess::binary().isEmpty())
             QSKIP("vestra-server is not part of this build");
+        emptyPrivateHome();
         const QString error = m_server.start(40);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         AppConfig config;
@@ -111,6 +125,7 @@ private Q_SLOTS:
 
     void searchesByName()
     {
+        QVERIFY(studentsPage()); // the tab opened
         const Student first = model()->itemAt(0)->student;
         typeText(studentsPage()->searchBar()->lineEdit(), first.firstName + " " + first.lastName);
         QTRY_VERIFY_WITH_TIMEOUT(allShown([&](const Student& s) {
@@ -126,6 +141,7 @@ private Q_SLOTS:
 
     void switchesAStageTab()
     {
+        QVERIFY(studentsPage()); // the tab opened
         FilterChip* primary = nullptr;
         for (FilterChip* chip : studentsPage()->stageChips()->findChildren<FilterChip*>())
             if (chip->text() == QStringLiteral("ابتدائي"))
@@ -138,6 +154,7 @@ private Q_SLOTS:
 
     void deletesAStudentWhoStaysGoneAfterARefresh()
     {
+        QVERIFY(studentsPage()); // the tab opened
         StudentsListView* view = studentsPage()->listView();
         const QString id = model()->itemAt(0)->student.id;
         view->setFocus();

@@ -713,6 +713,12 @@ private Q_SLOTS:
                 drag(view->viewport(), {from, from - QPoint(40, 0), from - QPoint(120, 0)}, /*release=*/false);
                 saveShot(&layout, "students-swipe", width, layout.height());
                 drag(view->viewport(), {from - QPoint(120, 0)}); // let go: it slides back
+                // Pulled down from the top, not yet let go.
+                const QPoint top(view->viewport()->width() / 2, 20);
+                drag(view->viewport(), {top, top + QPoint(0, 20), top + QPoint(0, 70)}, /*release=*/false);
+                saveShot(&layout, "students-pull", width, layout.height());
+                drag(view->viewport(), {top + QPoint(0, 70)});
+                QTRY_VERIFY(!view->isRefreshIndicatorShown());
                 view->setFocus();
                 view->setCurrentIndex(view->model()->index(2, 0));
                 QTest::keyClick(view, Qt::Key_Delete);
