@@ -21,8 +21,29 @@ AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType 
     : QWidget(window), m_type(type)
 {
     setObjectName(QStringLiteral("appToast"));
-    const NotificationStyle style = NotificationStyle::of(type);
+    _buildContent(message);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0);
+    setGraphicsEffect(m_opacity);
 
+    _place();
+    window->installEventFilter(this);
+    const QPoint start = _buildAnimation(timing);
+
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(timing.display);
+    connect(&m_timer, &QTimer::timeout, this, &AppToast::dismiss);
+
+    move(start);
+    raise();
+    show();
+    m_animation->start();
+    m_timer.start();
+}
+
+void AppToast::_buildContent(const QString& message)
+{
+    const NotificationStyle style = NotificationStyle::of(m_type);
     auto* icon = new QLabel(this);
     icon->setFixedSize(24, 24);
     icon->setPixmap(AppIcons::icon(style.icon, Qt::white).pixmap(QSize(24, 24), devicePixelRatioF()));
@@ -44,14 +65,12 @@ AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType 
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(m_message, 1);
     layout->addWidget(m_close, 0, Qt::AlignTop);
+}
 
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
-
-    _place();
-    window->installEventFilter(this);
-
+QPoint AppToast::_buildAnimation(Timing timing)
+{
+    // Fades in while sliding from 30 % of its width to the right into place;
+    // played backwards on dismissal.
     const QPoint resting = _restingPos();
     auto* fade = new QPropertyAnimation(m_opacity, "opacity", this);
     fade->setStartValue(0.0);
@@ -69,16 +88,7 @@ AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType 
         if (m_dismissed)
             deleteLater();
     });
-
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(timing.display);
-    connect(&m_timer, &QTimer::timeout, this, &AppToast::dismiss);
-
-    move(slide->startValue().toPoint());
-    raise();
-    show();
-    m_animation->start();
-    m_timer.start();
+    return slide->startValue().toPoint();
 }
 
 QString AppToast::message() const

@@ -59,6 +59,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Icon, message and close mark in a row.
+    void _buildContent(const QString& message);
+    // The entrance (and, backwards, the exit); returns where it starts.
+    QPoint _buildAnimation(Timing timing);
     void _place();
     QPoint _restingPos() const;
 

@@ -26,6 +26,16 @@ StudentsListView::StudentsListView(StudentsListModel* model, QWidget* parent)
     setObjectName(QStringLiteral("studentsListView"));
     setModel(model);
     setItemDelegate(m_delegate);
+    _configureView();
+    _watchChanges();
+    _attachGestures();
+    m_ticker.setInterval(40);
+    connect(&m_ticker, &QTimer::timeout, this, &StudentsListView::_tick);
+    setViewportMargins(m_padding, kTopMargin, m_padding, 0);
+}
+
+void StudentsListView::_configureView()
+{
     // One uniform cell per student: a column for the list, a wrapping flow
     // (which follows the layout direction) for the grid.
     setViewMode(QListView::ListMode);
@@ -46,7 +56,12 @@ StudentsListView::StudentsListView(StudentsListModel* model, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView#studentsListView { background: transparent; border: none; }"));
+}
 
+void StudentsListView::_watchChanges()
+{
+    // Scrolling, new or fewer rows and arriving photos may call for the next
+    // page, the spinner's ticking or a repaint.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         _scheduleNearEndCheck();
         _updateTicking();
@@ -57,10 +72,16 @@ StudentsListView::StudentsListView(StudentsListModel* model, QWidget* parent)
         _scheduleNearEndCheck();
         viewport()->update();
     };
-    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
-    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    auto& cache = AvatarImageCache::instance();
+    connect(&cache, &AvatarImageCache::finished, viewport(), [this] { viewport()->update(); });
+    connect(&cache, &AvatarImageCache::inFlightChanged, this, &StudentsListView::_updateTicking);
+}
 
+void StudentsListView::_attachGestures()
+{
     // Student cards can be swiped away (not the "more is coming" row).
     m_swipe = new SwipeToDelete(this);
     m_swipe->setCanSwipe([](const QModelIndex& index) { return !index.data(StudentsListModel::LoaderRole).toBool(); });
@@ -70,15 +91,6 @@ StudentsListView::StudentsListView(StudentsListModel* model, QWidget* parent)
             [this](int row) { Q_EMIT deleteRequested(_studentIdAt(row)); });
     m_pullToRefresh = new PullToRefresh(this);
     connect(m_pullToRefresh, &PullToRefresh::refreshRequested, this, &StudentsListView::refreshRequested);
-
-    auto& cache = AvatarImageCache::instance();
-    connect(&cache, &AvatarImageCache::finished, viewport(), [this] { viewport()->update(); });
-    connect(&cache, &AvatarImageCache::inFlightChanged, this, &StudentsListView::_updateTicking);
-
-    m_ticker.setInterval(40);
-    connect(&m_ticker, &QTimer::timeout, this, &StudentsListView::_tick);
-
-    setViewportMargins(m_padding, kTopMargin, m_padding, 0);
 }
 
 int StudentsListView::gridColumnsFor(int listAreaWidth)

@@ -88,6 +88,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void _configureView();
+    void _watchChanges();
+    void _attachGestures();
     void _relayout();
     void _scheduleNearEndCheck();
     void _checkNearEnd();
