@@ -126,7 +126,7 @@ void AppToast::_place()
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
     const int natural = margins.left() - shadow + 24 + spacing
-        + m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2 + spacing + m_close->sizeHint().width()
+        + m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2 + spacing + m_close->width()
         + margins.right() - shadow;
     const int available = std::max(parentWidget()->width() - 2 * left, minCardWidth);
     const int cardWidth = std::min({natural, maxWidth, available});
