@@ -1,8 +1,10 @@
+#include "core/constants/app_theme.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@ using namespace std::chrono_literals;
 class TestAppNotification : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp); } // the product's font sets the widths
     void toastOnDesktopSnackBarBelow_data();
     void toastOnDesktopSnackBarBelow();
     void toastSitsTopLeft_data();
@@ -58,6 +61,7 @@ void TestAppNotification::toastSitsTopLeft_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("widest"); // at the 380 limit, wrapped
     QTest::newRow("short: narrower") << "رسالة" << false;
+    QTest::newRow("a sentence: as wide as it") << "اسم المستخدم أو كلمة المرور غير صحيحة" << false;
     QTest::newRow("long: 380 and wrapped")
         << "تعذر حفظ الدفعة لأن رقم الإيصال الورقي مستخدم من قبل في دفعة أخرى لطالب آخر" << true;
 }
@@ -81,9 +85,12 @@ void TestAppNotification::toastSitsTopLeft()
         QCOMPARE(toast->cardGeometry().width(), AppToast::maxWidth);
         QVERIFY(text->height() > oneLine);
     } else {
-        QVERIFY(toast->cardGeometry().width() < 200);
+        QVERIFY(toast->cardGeometry().width() < AppToast::maxWidth);
         QVERIFY(text->height() < 2 * oneLine); // the whole message on one line
-        QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(message));
+        // The message has its width and no more: the toast hugs it.
+        const int advance = text->fontMetrics().horizontalAdvance(message);
+        QVERIFY(text->width() >= advance);
+        QVERIFY(text->width() <= advance + 8);
     }
 }
 
