@@ -15,6 +15,9 @@
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QLocale>
 #include <QResizeEvent>
 #include <QSettings>
@@ -45,8 +48,20 @@ AppWindow::~AppWindow()
 void AppWindow::restoreGeometryFromSettings()
 {
     QSettings settings;
-    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
-        resize(1280, 800);
+    if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
+        return;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) {
+        resize(preferredSize);
+        return;
+    }
+    const QRect area = shown->availableGeometry();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, firstSize(area.size()), area));
+}
+
+QSize AppWindow::firstSize(const QSize& available) const
+{
+    return preferredSize.boundedTo(available - frameAllowance).expandedTo(minimumSize());
 }
 
 void AppWindow::resizeEvent(QResizeEvent* event)

@@ -18,8 +18,18 @@ public:
     explicit AppWindow(QWidget* parent = nullptr);
     ~AppWindow() override;
 
+    static constexpr QSize preferredSize{1280, 800};
+    // Room the window frame (title bar, borders) takes around the content.
+    static constexpr QSize frameAllowance{16, 48};
+
     Navigator* navigator() const { return m_navigator; }
+    // The remembered size and place, or else the first size centred in the
+    // screen's available area.
     void restoreGeometryFromSettings();
+    // The first size: preferredSize, made smaller so the window with its
+    // frame fits in `available` (the screen less its task bars), but never
+    // below the window's minimum size.
+    QSize firstSize(const QSize& available) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

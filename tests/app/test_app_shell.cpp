@@ -32,6 +32,21 @@ private Q_SLOTS:
         QCOMPARE(QApplication::font().family(), QStringLiteral("Cairo"));
     }
 
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large screen: 1280 x 800") << QSize(1920, 1040) << QSize(1280, 800);
+        QTest::newRow("1366 x 768 less a task bar") << QSize(1366, 728) << QSize(1280, 680);
+        QTest::newRow("smaller than the minimum") << QSize(800, 500) << QSize(784, 560);
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, available);
+        VestraApp app;
+        QTEST(app.window()->firstSize(available), "size");
+    }
+
     void splashGoesToLoginAfterItsDelay()
     {
         VestraApp app;

@@ -17,9 +17,11 @@
 #include "shared/widgets/filter_chip.h"
 #include "startup.h"
 #include "support/screenshot.h"
+#include "support/ui_input.h"
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,13 +48,6 @@ class TestStudentsE2E : public QObject {
             QTest::qWait(50);
         }
         window()->resize(original);
-    }
-
-    // Types `text` key by key (QTest::keyClicks takes Latin-1 only).
-    static void typeText(QWidget* widget, const QString& text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
 
     // Every student shown satisfies `check`, and there is at least one.
@@ -108,7 +103,7 @@ private Q_SLOTS:
         auto* layout = qobject_cast<MainLayout*>(top());
         QVERIFY(layout);
         shoot("02-main-layout");
-        layout->_onTabTap(1);
+        clickTab(*layout, 1);
         QTRY_VERIFY(studentsPage());
         QTRY_VERIFY_WITH_TIMEOUT(model() && model()->studentCount() == 20, 15000); // the first page of 40
         QTest::qWait(300); // photos
@@ -139,7 +134,7 @@ private Q_SLOTS:
             if (chip->text() == QStringLiteral("ابتدائي"))
                 primary = chip;
         QVERIFY(primary);
-        primary->click();
+        QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(allShown([](const Student& s) { return s.stageId == 2; }), 10000);
         QCOMPARE(studentsPage()->selectedStageId(), std::optional<qint64>(2));
     }

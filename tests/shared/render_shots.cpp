@@ -20,7 +20,10 @@
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/app_search_bar.h"
 #include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_bottom_nav.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/desktop_sidebar.h"
+#include "shared/widgets/nav_item.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,14 +132,14 @@ int main(int argc, char** argv)
             auto* layout = new MainLayout(pages);
             window.setRoot(layout);
             window.show();
-            layout->_onTabTap(1);
+            (width >= 1024 ? layout->sidebar()->tabItem(1) : layout->bottomNav()->tabItem(1))->click();
             settle(50);
             save(&window, folder, QStringLiteral("main_%1").arg(width));
             showAppNotification(layout, QStringLiteral("تم تسجيل الدفعة بنجاح، رقم الإيصال 1024"),
                                 AppNotificationType::success);
             settle();
             save(&window, folder, QStringLiteral("main_%1_notification").arg(width));
-            layout->_openSettings();
+            layout->sidebar()->settingsItem()->click();
             settle(50);
             save(&window, folder, QStringLiteral("settings_%1").arg(width));
         }

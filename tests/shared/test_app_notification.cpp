@@ -1,8 +1,11 @@
+#include "core/constants/app_theme.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,8 +15,10 @@ using namespace std::chrono_literals;
 class TestAppNotification : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp); } // the product's font sets the widths
     void toastOnDesktopSnackBarBelow_data();
     void toastOnDesktopSnackBarBelow();
+    void toastSitsTopLeft_data();
     void toastSitsTopLeft();
     void toastLeavesAfterItsTime();
     void closeMarkDismissesAtOnceAndOnce();
@@ -51,17 +56,42 @@ void TestAppNotification::toastOnDesktopSnackBarBelow()
     }
 }
 
+void TestAppNotification::toastSitsTopLeft_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("widest"); // at the 380 limit, wrapped
+    QTest::newRow("short: narrower") << "رسالة" << false;
+    QTest::newRow("a sentence: as wide as it") << "اسم المستخدم أو كلمة المرور غير صحيحة" << false;
+    QTest::newRow("long: 380 and wrapped")
+        << "تعذر حفظ الدفعة لأن رقم الإيصال الورقي مستخدم من قبل في دفعة أخرى لطالب آخر" << true;
+}
+
 void TestAppNotification::toastSitsTopLeft()
 {
+    QFETCH(QString, message);
+    QFETCH(bool, widest);
     QWidget window;
     window.setLayoutDirection(Qt::RightToLeft);
     window.resize(1280, 800);
     window.show();
-    auto* toast = new AppToast(&window, QStringLiteral("رسالة"), AppNotificationType::info, {3s, 10ms});
+    auto* toast = new AppToast(&window, message, AppNotificationType::info, {3s, 10ms});
     // Slides in from the right of its place, then rests 60 / 40 from the
     // top-left corner, whatever the layout direction.
     QTRY_COMPARE(toast->cardGeometry().topLeft(), QPoint(AppToast::left, AppToast::top));
-    QCOMPARE(toast->cardGeometry().width(), AppToast::maxWidth);
+    auto* text = toast->findChild<QLabel*>(QStringLiteral("toastMessage"));
+    QVERIFY(text);
+    const int oneLine = text->fontMetrics().height();
+    if (widest) {
+        QCOMPARE(toast->cardGeometry().width(), AppToast::maxWidth);
+        QVERIFY(text->height() > oneLine);
+    } else {
+        QVERIFY(toast->cardGeometry().width() < AppToast::maxWidth);
+        QVERIFY(text->height() < 2 * oneLine); // the whole message on one line
+        // The message has its width and no more: the toast hugs it.
+        const int advance = text->fontMetrics().horizontalAdvance(message);
+        QVERIFY(text->width() >= advance);
+        QVERIFY(text->width() <= advance + 8);
+    }
 }
 
 void TestAppNotification::toastLeavesAfterItsTime()

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void sidebarReportsTaps();
     void bottomNavReportsTaps();
     void filterChipsReportEveryTap();
+    void onlyTheSelectedChipIsSemiBold();
 };
 
 void TestNavigationControls::sidebarFormByWindowWidth_data()
@@ -80,8 +81,30 @@ void TestNavigationControls::filterChipsReportEveryTap()
     QTest::mouseClick(chips.chip(QStringLiteral("متأخر")), Qt::LeftButton);
     QTest::mouseClick(chips.chip(QStringLiteral("متأخر")), Qt::LeftButton);
     QCOMPARE(chosen, (QStringList{QStringLiteral("متأخر"), QStringLiteral("متأخر")}));
-    QCOMPARE(chips.selected(), QStringLiteral("متأخر"));
+    // A click is only a wish: the selection is the screen's to set.
+    QCOMPARE(chips.selected(), QStringLiteral("الكل"));
+    QVERIFY(chips.chip(QStringLiteral("الكل"))->isSelected());
+    QVERIFY(!chips.chip(QStringLiteral("متأخر"))->isSelected());
+    chips.setSelected(QStringLiteral("متأخر"));
     QVERIFY(!chips.chip(QStringLiteral("الكل"))->isSelected());
+    QVERIFY(chips.chip(QStringLiteral("متأخر"))->isSelected());
+}
+
+void TestNavigationControls::onlyTheSelectedChipIsSemiBold()
+{
+    AppFilterChips chips({QStringLiteral("الكل"), QStringLiteral("روضة"), QStringLiteral("ابتدائي")},
+                         QStringLiteral("روضة"), {});
+    chips.resize(400, 50);
+    chips.show();
+    const QSize plainSize = chips.chip(QStringLiteral("الكل"))->sizeHint();
+    for (const QString& option : chips.options()) {
+        const bool selected = option == QStringLiteral("روضة");
+        QCOMPARE(chips.chip(option)->font().weight(), selected ? QFont::DemiBold : QFont::Normal);
+    }
+    chips.setSelected(QStringLiteral("الكل"));
+    QCOMPARE(chips.chip(QStringLiteral("الكل"))->font().weight(), QFont::DemiBold);
+    QCOMPARE(chips.chip(QStringLiteral("روضة"))->font().weight(), QFont::Normal);
+    QCOMPARE(chips.chip(QStringLiteral("الكل"))->sizeHint(), plainSize); // nothing moves
 }
 
 QTEST_MAIN(TestNavigationControls)

@@ -26,7 +26,7 @@ void loadBundledFonts()
 QString styleSheet()
 {
     // Text fields: surface fill, 1.5 border of the border colour, radius 8,
-    // focused border in the focus colour. Raised buttons: primary, white
+    // focused border in the focus colour; hints 13 px (HintStyle). Raised buttons: primary, white
     // Cairo 16 semi-bold, radius 8, flat.
     return QStringLiteral(R"(
 QWidget { color: %1; }
@@ -37,6 +37,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 1.5px solid %6; }
+QLineEdit[hintShown="true"] { font-size: 13px; }
 QLineEdit[error="true"], QComboBox[error="true"] { border: 1.5px solid %7; }
 QComboBox::drop-down { border: none; width: 24px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;

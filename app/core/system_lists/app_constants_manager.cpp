@@ -170,6 +170,19 @@ QList<Json> AppConstantsManager::academicStatuses() { return _getList(academicKe
 QList<Json> AppConstantsManager::healthStatuses() { return _getList(healthKey); }
 QList<Json> AppConstantsManager::installmentsOptions() { return _getList(installmentsKey); }
 
+QList<SystemListItem> AppConstantsManager::stageItems()
+{
+    QList<SystemListItem> items;
+    for (const Json& stage : stages()) {
+        bool isNumber = false;
+        const qint64 id = idText(member(stage, "id")).toLongLong(&isNumber);
+        const QString name = idText(member(stage, "name")).trimmed();
+        if (isNumber && !name.isEmpty())
+            items.append({id, name});
+    }
+    return items;
+}
+
 QList<Json> AppConstantsManager::getGradesByStage(const Json& stageId)
 {
     return _filterBy(gradesKey, "stage_id", stageId);

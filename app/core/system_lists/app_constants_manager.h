@@ -2,6 +2,7 @@
 
 #include "core/error/failures.h"
 #include "core/network/json.h"
+#include "core/system_lists/system_list_item.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -45,6 +46,11 @@ public:
     static QList<Json> academicStatuses();
     static QList<Json> healthStatuses();
     static QList<Json> installmentsOptions();
+
+    // The stored stages as typed items, in order: those whose id is a whole
+    // number (4 or "4") and whose name is not blank (trimmed); others are
+    // left out.
+    static QList<SystemListItem> stageItems();
 
     // The grades whose "stage_id", and the sections whose "grade_id", equals
     // the given id when both are written as text (2 matches 2 and "2").

@@ -1,6 +1,7 @@
 #include "shared/formatters/currency_input_formatter.h"
 
 #include "shared/formatters/number_formats.h"
+#include "shared/formatters/thousands_separator_input_formatter.h"
 
 #include <QLineEdit>
 
@@ -11,18 +12,13 @@ TextEditingValue CurrencyInputFormatter::formatEditUpdate(const TextEditingValue
 {
     if (newValue.text.isEmpty())
         return newValue;
+    // Unlike the thousands formatter, anything but digits refuses the edit.
     const QString text = NumberFormats::westernDigits(newValue.text);
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
             return oldValue;
     }
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    if (!ok)
-        return oldValue;
-    // For whole numbers "#,##0" and "#,###" print the same; the integer
-    // overload keeps all 64 bits.
-    return TextEditingValue::atEnd(NumberFormats::typedAmount(number));
+    return ThousandsSeparatorInputFormatter::groupDigits(text).value_or(oldValue);
 }
 
 TextEditingValue CurrencyInputFormatter::digitsOnly(const TextEditingValue& value)
@@ -42,18 +38,14 @@ TextEditingValue CurrencyInputFormatter::digitsOnly(const TextEditingValue& valu
 
 void CurrencyInputFormatter::install(QLineEdit* edit)
 {
-    edit->setValidator(new CurrencyInputFormatter(edit));
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    ThousandsSeparatorInputFormatter::installOn(edit, new CurrencyInputFormatter(edit));
 }
 
 QValidator::State CurrencyInputFormatter::validate(QString& input, int& pos) const
 {
-    const TextEditingValue sentinel{QStringLiteral("\x01"), -1};
-    const TextEditingValue result = formatEditUpdate(sentinel, digitsOnly({input, pos}));
-    if (result == sentinel)
-        return Invalid;
-    input = result.text;
-    pos = result.caret;
-    return Acceptable;
+    // The digits-only filter runs in front of the formatter.
+    const auto filtered = [](const TextEditingValue& oldValue, const TextEditingValue& newValue) {
+        return formatEditUpdate(oldValue, digitsOnly(newValue));
+    };
+    return ThousandsSeparatorInputFormatter::applyEdit(filtered, input, pos);
 }

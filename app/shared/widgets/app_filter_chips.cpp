@@ -92,7 +92,7 @@ void AppFilterChips::_rebuild()
 
 void AppFilterChips::_onChipClicked(const QString& option)
 {
-    setSelected(option);
+    // The selection stays as it is until the screen decides.
     const QPointer<AppFilterChips> self(this);
     Q_EMIT optionSelected(option);
     if (self && m_onSelected)

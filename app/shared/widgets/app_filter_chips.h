@@ -11,8 +11,9 @@ class QHBoxLayout;
 // A horizontally scrolling row of pill-shaped choices. The selected one is
 // filled in the primary colour with white semi-bold text, the others sit on
 // the surface colour with a border; the change of selection animates.
-// Clicking a chip selects it and calls `onSelected` with its text, also when
-// it was already selected (screens ignore a repeated choice).
+// Clicking a chip only reports the wish: `onSelected` gets its text, also
+// when it is already selected (screens ignore a repeated choice), and the
+// row shows the choice once the screen calls setSelected().
 //
 //   auto* chips = new AppFilterChips({"الكل", "متأخر", "مسدد"}, "الكل",
 //                                    [this](const QString& option) { _filter(option); });
@@ -26,7 +27,8 @@ public:
 
     QStringList options() const { return m_options; }
     QString selected() const { return m_selected; }
-    // Marks `option` selected without calling `onSelected`.
+    // Shows `option` as the selected one (the screen's decision); does not
+    // call `onSelected`.
     void setSelected(const QString& option);
     void setOptions(const QStringList& options, const QString& selected);
 

@@ -4,6 +4,7 @@
 #include "core/utils/responsive.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/band_shape.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,8 +75,7 @@ void AppHeader::_applyWindowClass()
 
 void AppHeader::_elideTitle()
 {
-    const QString shown = m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight,
-                                                                std::max(0, m_titleLabel->width()));
+    const QString shown = elidedText(m_titleLabel->fontMetrics(), m_title, std::max(0, m_titleLabel->width()));
     m_titleLabel->setText(m_titleLabel->width() > 0 ? shown : m_title);
     m_titleLabel->setToolTip(shown != m_title ? m_title : QString());
 }

@@ -39,6 +39,17 @@ void drawShape(QPainter& p, AppIcon kind)
         poly({{5.5, 9.5}, {5.5, 20.5}, {18.5, 20.5}, {18.5, 9.5}}, false);
         poly({{10, 20.5}, {10, 14.5}, {14, 14.5}, {14, 20.5}}, false);
         break;
+    case AppIcon::School: {
+        poly({{12, 4}, {22.5, 9}, {12, 14}, {1.5, 9}}, true); // the board
+        QPainterPath cap;
+        cap.moveTo(6, 11);
+        cap.lineTo(6, 16);
+        cap.cubicTo(6, 19.5, 18, 19.5, 18, 16);
+        cap.lineTo(18, 11);
+        p.drawPath(cap);
+        line(21, 9.5, 21, 16); // the tassel
+        break;
+    }
     case AppIcon::People: {
         p.drawEllipse(QPointF(9, 8), 3.2, 3.2);
         p.drawEllipse(QPointF(16.5, 8.5), 2.6, 2.6);

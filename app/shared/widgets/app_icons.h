@@ -36,6 +36,7 @@ enum class AppIcon {
     Phone,
     Filter,
     Calendar,
+    School, // a graduation cap
 };
 
 namespace AppIcons {

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
+#include "shared/widgets/hint_style.h"
 #include "shared/widgets/app_icons.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ AppSearchBar::AppSearchBar(OnChanged onChanged, const QString& hintText, std::ch
     m_edit->setPlaceholderText(hintText);
     m_edit->setClearButtonEnabled(true);
     m_edit->setFont(AppTheme::font(14));
+    HintStyle::apply(m_edit);
     setFocusProxy(m_edit);
 
     auto* layout = new QHBoxLayout(this);

@@ -13,15 +13,37 @@
 #include <QPropertyAnimation>
 
 namespace {
-constexpr int shadow = 8; // room around the card for its shadow
+constexpr int shadow = 8;        // room around the card for its shadow
+constexpr int minCardWidth = 200; // in windows too narrow for 380 and the margins
 }
 
 AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType type, Timing timing)
     : QWidget(window), m_type(type)
 {
     setObjectName(QStringLiteral("appToast"));
-    const NotificationStyle style = NotificationStyle::of(type);
+    _buildContent(message);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0);
+    setGraphicsEffect(m_opacity);
 
+    _place();
+    window->installEventFilter(this);
+    const QPoint start = _buildAnimation(timing);
+
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(timing.display);
+    connect(&m_timer, &QTimer::timeout, this, &AppToast::dismiss);
+
+    move(start);
+    raise();
+    show();
+    m_animation->start();
+    m_timer.start();
+}
+
+void AppToast::_buildContent(const QString& message)
+{
+    const NotificationStyle style = NotificationStyle::of(m_type);
     auto* icon = new QLabel(this);
     icon->setFixedSize(24, 24);
     icon->setPixmap(AppIcons::icon(style.icon, Qt::white).pixmap(QSize(24, 24), devicePixelRatioF()));
@@ -43,14 +65,12 @@ AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType 
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(m_message, 1);
     layout->addWidget(m_close, 0, Qt::AlignTop);
+}
 
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
-
-    _place();
-    window->installEventFilter(this);
-
+QPoint AppToast::_buildAnimation(Timing timing)
+{
+    // Fades in while sliding from 30 % of its width to the right into place;
+    // played backwards on dismissal.
     const QPoint resting = _restingPos();
     auto* fade = new QPropertyAnimation(m_opacity, "opacity", this);
     fade->setStartValue(0.0);
@@ -68,16 +88,7 @@ AppToast::AppToast(QWidget* window, const QString& message, AppNotificationType 
         if (m_dismissed)
             deleteLater();
     });
-
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(timing.display);
-    connect(&m_timer, &QTimer::timeout, this, &AppToast::dismiss);
-
-    move(slide->startValue().toPoint());
-    raise();
-    show();
-    m_animation->start();
-    m_timer.start();
+    return slide->startValue().toPoint();
 }
 
 QString AppToast::message() const
@@ -110,8 +121,15 @@ QPoint AppToast::_restingPos() const
 
 void AppToast::_place()
 {
-    const int available = parentWidget()->width() - 2 * left;
-    const int cardWidth = std::clamp(available, 200, maxWidth);
+    // As wide as the message on one line needs, at most maxWidth (a longer
+    // message wraps) and never wider than the window leaves.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int natural = margins.left() - shadow + 24 + spacing
+        + m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2 + spacing + m_close->width()
+        + margins.right() - shadow;
+    const int available = std::max(parentWidget()->width() - 2 * left, minCardWidth);
+    const int cardWidth = std::min({natural, maxWidth, available});
     const int outer = cardWidth + 2 * shadow;
     setFixedWidth(outer);
     setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(outer) : sizeHint().height());

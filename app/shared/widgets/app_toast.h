@@ -14,7 +14,8 @@ class QLabel;
 class QParallelAnimationGroup;
 
 // The desktop notification: a rounded card in the type's colour, 60 from
-// the top and 40 from the left edge of the window, at most 380 wide, with
+// the top and 40 from the left edge of the window, as wide as its message
+// needs up to 380 (a longer one wraps), with
 // the type's icon, the message and a close mark. It fades in while sliding
 // from 30 % of its width to the right into place, and leaves the same way
 // after `display` or at once when the close mark is clicked. It is
@@ -58,6 +59,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Icon, message and close mark in a row.
+    void _buildContent(const QString& message);
+    // The entrance (and, backwards, the exit); returns where it starts.
+    QPoint _buildAnimation(Timing timing);
     void _place();
     QPoint _restingPos() const;
 

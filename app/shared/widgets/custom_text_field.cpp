@@ -1,6 +1,7 @@
 #include "shared/widgets/custom_text_field.h"
 
 #include "core/constants/app_theme.h"
+#include "shared/widgets/hint_style.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,6 +19,7 @@ CustomTextField::CustomTextField(const QString& label, const QString& hint, bool
 
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(hint);
+    HintStyle::apply(m_edit);
     m_edit->setMinimumHeight(46);
     m_label->setBuddy(m_edit);
     setFocusProxy(m_edit);

@@ -57,7 +57,18 @@ DesktopSidebar::DesktopSidebar(int currentIndex, std::function<void(int)> onTap,
 
     m_layout = new QVBoxLayout(this);
     m_layout->setSpacing(6);
+    m_layout->addLayout(_buildLogoBlock());
+    m_layout->addSpacing(8);
+    m_layout->addWidget(divider(this));
+    m_layout->addSpacing(8);
+    _buildItems();
 
+    m_wide = false; // forces the first _applyForm
+    setWide(true);
+}
+
+QLayout* DesktopSidebar::_buildLogoBlock()
+{
     auto* logoRow = new QHBoxLayout();
     logoRow->setSpacing(10);
     m_logo = new QLabel(this);
@@ -76,11 +87,11 @@ DesktopSidebar::DesktopSidebar(int currentIndex, std::function<void(int)> onTap,
     texts->addWidget(subtitle);
     logoRow->addWidget(m_logo);
     logoRow->addWidget(m_logoTexts, 1);
-    m_layout->addLayout(logoRow);
-    m_layout->addSpacing(8);
-    m_layout->addWidget(divider(this));
-    m_layout->addSpacing(8);
+    return logoRow;
+}
 
+void DesktopSidebar::_buildItems()
+{
     const auto& tabs = mainTabs();
     for (int i = 0; i < int(tabs.size()); ++i) {
         auto* item = new NavItem(tabs[i].icon, tabs[i].label, NavItem::Look::SidebarWide, this);
@@ -100,9 +111,6 @@ DesktopSidebar::DesktopSidebar(int currentIndex, std::function<void(int)> onTap,
             m_onSettings();
     });
     m_layout->addWidget(m_settings);
-
-    m_wide = false; // forces the first _applyForm
-    setWide(true);
 }
 
 void DesktopSidebar::setCurrentIndex(int index)

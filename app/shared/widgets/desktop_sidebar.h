@@ -7,6 +7,7 @@
 
 class NavItem;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 // The navigation column of the main layout on desktop windows, on the start
@@ -39,6 +40,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The logo with the school's name; the tab items, a space and the
+    // settings item under it.
+    QLayout* _buildLogoBlock();
+    void _buildItems();
     void _applyForm();
 
     int m_currentIndex;

@@ -19,7 +19,7 @@ FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(p
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFont(AppTheme::font(13, QFont::DemiBold));
+    setFont(AppTheme::font(13, QFont::Normal));
     m_animation.setDuration(180);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -33,6 +33,9 @@ void FilterChip::setSelected(bool selected, bool animate)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    QFont text = font();
+    text.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    setFont(text);
     m_animation.stop();
     if (animate && isVisible()) {
         m_animation.setStartValue(m_progress);
@@ -46,8 +49,9 @@ void FilterChip::setSelected(bool selected, bool animate)
 
 QSize FilterChip::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 36, 36};
+    QFont widest = font();
+    widest.setWeight(QFont::DemiBold);
+    return {QFontMetrics(widest).horizontalAdvance(text()) + 36, 36};
 }
 
 void FilterChip::paintEvent(QPaintEvent*)

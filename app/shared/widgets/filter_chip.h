@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
-// One pill of AppFilterChips: painted in the selected or the plain look,
-// blending between them when the selection changes.
+// One pill of AppFilterChips: painted in the selected look (semi-bold
+// text) or the plain one (regular text), blending the colours when the
+// selection changes. Its width fits the semi-bold text either way, so a
+// change of selection moves nothing.
 class FilterChip : public QAbstractButton {
     Q_OBJECT
 public:

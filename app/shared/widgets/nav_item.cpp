@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -97,7 +98,7 @@ void NavItem::_paintSidebar(QPainter& painter)
     const int top = (height() - iconSide - 4 - metrics.height()) / 2;
     AppIcons::paint(painter, QRectF((width() - iconSide) / 2.0, top, iconSide, iconSide), m_icon, color);
     const QRect labelRect(2, top + iconSide + 4, width() - 4, metrics.height());
-    painter.drawText(labelRect, Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, labelRect.width()));
+    painter.drawText(labelRect, Qt::AlignCenter, elidedText(metrics, text(), labelRect.width()));
 }
 
 void NavItem::_paintBottom(QPainter& painter)
@@ -121,7 +122,7 @@ void NavItem::_paintBottom(QPainter& painter)
     painter.setFont(labelFont);
     painter.setPen(color);
     const QRect labelRect(2, top + iconSide + 2, width() - 4, metrics.height());
-    painter.drawText(labelRect, Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, labelRect.width()));
+    painter.drawText(labelRect, Qt::AlignCenter, elidedText(metrics, text(), labelRect.width()));
     if (selected) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::primary);

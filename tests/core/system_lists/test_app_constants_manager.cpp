@@ -232,6 +232,26 @@ private Q_SLOTS:
         QCOMPARE(ids(AppConstantsManager::healthStatuses()), (QList<qint64>{1}));
     }
 
+    void stageItemsAreTyped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<SystemListItem>>("items");
+        QTest::newRow("numbers and texts as ids, in order")
+            << R"([{"id":4,"name":"ثانوي"},{"id":"2","name":" ابتدائي "}])"
+            << QList<SystemListItem>{{4, "ثانوي"}, {2, "ابتدائي"}};
+        QTest::newRow("no whole-number id or a blank name: left out")
+            << R"([{"id":"x","name":"a"},{"name":"b"},{"id":1.5,"name":"c"},{"id":3,"name":"  "},{"id":3}])"
+            << QList<SystemListItem>{};
+        QTest::newRow("nothing stored") << "" << QList<SystemListItem>{};
+    }
+    void stageItemsAreTyped()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<SystemListItem>, items);
+        QVERIFY(runTask(m_store->setString("cached_stages", stored)));
+        QCOMPARE(AppConstantsManager::stageItems(), items);
+    }
+
     void filtersCompareIdsAsText_data()
     {
         QTest::addColumn<bool>("sections");

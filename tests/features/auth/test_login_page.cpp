@@ -10,8 +10,10 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 // The sign-in screen over a scripted repository, inside the real window and
 // router so that navigation and notifications are the product's own.
@@ -83,7 +85,7 @@ private Q_SLOTS:
         QTest::keyClicks(page()->usernameField()->lineEdit(), username);
         QTest::keyClicks(page()->passwordField()->lineEdit(), password);
         QCOMPARE(page()->usernameField()->errorText(), QString()); // nothing while typing
-        page()->submitButton()->click();
+        QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
         QCOMPARE(page()->usernameField()->errorText(), userError);
         QCOMPARE(page()->passwordField()->errorText(), passwordError);
         QCOMPARE(m_repository->loginCalls, 0);
@@ -117,13 +119,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!page()->isShowingSessionCheck());
         QTest::keyClicks(page()->usernameField()->lineEdit(), "admin");
         QTest::keyClicks(page()->passwordField()->lineEdit(), "bad");
-        page()->submitButton()->click();
+        QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(windowShowsText(m_app->window(), "اسم المستخدم أو كلمة المرور غير صحيحة"));
         QCOMPARE(page()->usernameField()->text(), QString("admin"));
         QCOMPARE(page()->passwordField()->text(), QString("bad"));
         QVERIFY(!page()->submitButton()->isLoading());
+        // The keyboard focus is back in the password: typing goes on there.
+        QWidget* focused = m_app->window()->focusWidget();
+        QCOMPARE(focused, page()->passwordField()->lineEdit());
+        QTest::keyClicks(focused, "2");
+        QCOMPARE(page()->passwordField()->text(), QString("bad2"));
         for (int width : {400, 1280})
             saveShot(m_app->window(), "login-failed", width);
+    }
+
+    void headerPaddingsFollowTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("top");
+        QTest::newRow("phone") << 400 << 16 << 12 + 12;
+        QTest::newRow("tablet") << 800 << 24 << 16 + 12;
+        QTest::newRow("desktop") << 1280 << 40 << 16 + 12;
+    }
+    void headerPaddingsFollowTheWindow()
+    {
+        QFETCH(int, width);
+        AppRouter::go("/login");
+        QTRY_VERIFY(!page()->isShowingSessionCheck());
+        m_app->window()->resize(width, 800);
+        auto* header = page()->findChild<QWidget*>(QStringLiteral("loginHeader"));
+        QVERIFY(header);
+        const QMargins margins = header->layout()->contentsMargins();
+        QTEST(margins.left(), "side");
+        QTEST(margins.right(), "side");
+        QTEST(margins.top(), "top");
     }
 
     void eyeTogglesThePassword()
@@ -132,12 +162,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!page()->isShowingSessionCheck());
         QLineEdit* edit = page()->passwordField()->lineEdit();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        const auto actions = edit->actions();
-        QVERIFY(!actions.isEmpty());
-        actions.last()->trigger();
+        // The eye is the button at the end of the field.
+        const auto buttons = edit->findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(page()->passwordVisible());
-        actions.last()->trigger();
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
 };

@@ -4,6 +4,8 @@
 #include "shared/lifecycle/resume_observer.h"
 #include "shared/widgets/custom_bottom_nav.h"
 #include "shared/widgets/desktop_sidebar.h"
+#include "shared/widgets/nav_item.h"
+#include "support/ui_input.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void init();
     void startsOnTheDashboardOnly();
     void firstOpeningCreatesWithoutKeyChange();
+    void tappingTheShownTabRebuildsIt_data();
     void tappingTheShownTabRebuildsIt();
     void changedDataRebuildsVisitedTabsOnReturn();
     void navigationByWindowWidth_data();
@@ -23,6 +26,13 @@ private Q_SLOTS:
     void resumeRefreshesOnlyWhenLayoutIsOnTop();
 
 private:
+    // Shows `widget` at `width` (desktop widths: the sidebar; below: the
+    // bottom bar), so that its navigation can be clicked.
+    static void showAt(QWidget& widget, int width)
+    {
+        widget.resize(width, 800);
+        widget.show();
+    }
     // Tab pages that count how often each tab was built.
     MainTabPages countingPages();
     std::array<int, 4> m_built{};
@@ -54,6 +64,7 @@ void TestMainLayout::init()
 void TestMainLayout::startsOnTheDashboardOnly()
 {
     MainLayout layout(countingPages());
+    showAt(layout, 1280);
     QCOMPARE(layout.currentIndex(), 0);
     QCOMPARE(layout.visited(), (std::array<bool, 4>{true, false, false, false}));
     QCOMPARE(layout.pageKeys(), (std::array<int, 4>{0, 0, 0, 0}));
@@ -65,8 +76,9 @@ void TestMainLayout::startsOnTheDashboardOnly()
 void TestMainLayout::firstOpeningCreatesWithoutKeyChange()
 {
     MainLayout layout(countingPages());
+    showAt(layout, 1280);
     DataVersion::increment(); // a change before a first opening does not matter
-    layout._onTabTap(1);
+    clickTab(layout, 1);
     QCOMPARE(layout.currentIndex(), 1);
     QVERIFY(layout.visited()[1]);
     QCOMPARE(layout.pageKeys()[1], 0);
@@ -76,19 +88,28 @@ void TestMainLayout::firstOpeningCreatesWithoutKeyChange()
 
     // Going back to the dashboard keeps both pages alive.
     QPointer<QWidget> students = layout.tabPage(1);
-    layout._onTabTap(0);
-    layout._onTabTap(1);
+    clickTab(layout, 0);
+    clickTab(layout, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(layout.tabPage(1), students.data());
     QCOMPARE(m_built[1], 1);
 }
 
+void TestMainLayout::tappingTheShownTabRebuildsIt_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("bottom bar") << 400;
+    QTest::newRow("sidebar") << 1280;
+}
+
 void TestMainLayout::tappingTheShownTabRebuildsIt()
 {
+    QFETCH(int, width);
     MainLayout layout(countingPages());
-    layout._onTabTap(2);
+    showAt(layout, width);
+    clickTab(layout, 2);
     QPointer<QWidget> first = layout.tabPage(2);
-    layout._onTabTap(2);
+    clickTab(layout, 2);
     QCOMPARE(layout.pageKeys()[2], 1);
     QCOMPARE(m_built[2], 2);
     QCOMPARE(layout.tabPage(2)->property("pageKey").toString(), QStringLiteral("installments_1"));
@@ -99,27 +120,28 @@ void TestMainLayout::tappingTheShownTabRebuildsIt()
 void TestMainLayout::changedDataRebuildsVisitedTabsOnReturn()
 {
     MainLayout layout(countingPages());
-    layout._onTabTap(2); // installments visited
-    layout._onTabTap(1); // students shown
+    showAt(layout, 1280);
+    clickTab(layout, 2); // installments visited
+    clickTab(layout, 1); // students shown
     DataVersion::increment(); // e.g. a student registered from this tab
 
-    layout._onTabTap(2);
+    clickTab(layout, 2);
     QCOMPARE(layout.pageKeys()[2], 1);
     QCOMPARE(m_built[2], 2);
 
-    layout._onTabTap(3); // never visited: just created
+    clickTab(layout, 3); // never visited: just created
     QCOMPARE(layout.pageKeys()[3], 0);
     QCOMPARE(m_built[3], 1);
 
     // Back to the dashboard, which has not been shown since the change.
-    layout._onTabTap(0);
+    clickTab(layout, 0);
     QCOMPARE(layout.pageKeys()[0], 1);
     // The students tab was shown when the data changed: it rebuilds when
     // the user returns to it.
-    layout._onTabTap(1);
+    clickTab(layout, 1);
     QCOMPARE(layout.pageKeys()[1], 1);
     // Nothing changed since: no more rebuilds.
-    layout._onTabTap(2);
+    clickTab(layout, 2);
     QCOMPARE(layout.pageKeys()[2], 1);
 }
 
@@ -155,12 +177,13 @@ void TestMainLayout::closingSettingsRebuildsTheDashboardLater()
     Navigator navigator;
     auto* layout = new MainLayout(countingPages());
     navigator.setRoot(layout);
-    layout->_onTabTap(1); // the dashboard rebuilds even when it is not shown
+    showAt(navigator, 1280);
+    clickTab(*layout, 1); // the dashboard rebuilds even when it is not shown
 
-    layout->_openSettings();
+    QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton);
     QCOMPARE(m_settingsBuilt, 1);
     QCOMPARE(navigator.depth(), 2);
-    layout->_openSettings(); // already open: no second one
+    QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton); // already open: no second one
     QCOMPARE(navigator.depth(), 2);
 
     navigator.pop();
@@ -184,8 +207,9 @@ void TestMainLayout::resumeRefreshesOnlyWhenLayoutIsOnTop()
     };
     auto* layout = new MainLayout(pages);
     navigator.setRoot(layout);
-    layout->_onTabTap(2);
-    layout->_onTabTap(0); // hidden but visited: still refreshes
+    showAt(navigator, 1280);
+    clickTab(*layout, 2);
+    clickTab(*layout, 0); // hidden but visited: still refreshes
 
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QCOMPARE(refreshed, 1);

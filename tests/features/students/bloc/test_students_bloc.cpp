@@ -17,7 +17,7 @@ namespace {
 struct Call {
     QString op; // "list", "delete", "payment"
     int page = 0;
-    QString filter;
+    StudentsFilter filter = StudentsFilter::All;
     QString search;
     std::optional<qint64> stageId;
     QString id;
@@ -25,7 +25,7 @@ struct Call {
 
 class ScriptedRepository : public StudentsRepository {
 public:
-    QCoro::Task<Result<StudentsData>> getStudents(QString filter, int page, QString search,
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) override
     {
         auto gate = _open({"list", page, filter, search, stageId, {}});
@@ -191,11 +191,11 @@ private Q_SLOTS:
     void fetchSendsItsFieldsForPageOne()
     {
         Fixture f;
-        f.bloc->add(FetchStudents{.stageId = 3, .filter = "late", .search = "علي"});
+        f.bloc->add(FetchStudents{.stageId = 3, .filter = StudentsFilter::Late, .search = "علي"});
         QCOMPARE(f.lastCall().op, QString("list"));
         QCOMPARE(f.lastCall().page, 1);
         QCOMPARE(f.lastCall().stageId, std::optional<qint64>(3));
-        QCOMPARE(f.lastCall().filter, QString("late"));
+        QCOMPARE(f.lastCall().filter, StudentsFilter::Late);
         QCOMPARE(f.lastCall().search, QString("علي"));
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         f.releaseWrite(Unit{});
         QTRY_COMPARE(f.repository->calls.size(), 2);
         QCOMPARE(f.lastCall().op, QString("list"));
-        QCOMPARE(f.lastCall().filter, QString("الكل"));
+        QCOMPARE(f.lastCall().filter, StudentsFilter::All);
     }
 
     void refreshIsSilentOnlyForTheSameList_data()
@@ -341,19 +341,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("states");
         const QStringList silent{"Loading", "Loaded 20", "Loaded 5 max"};
         const QStringList loud{"Loading", "Loaded 20", "Loading", "Loaded 5 max"};
-        const FetchStudents first{.stageId = 2, .filter = "الكل", .search = "سا"};
+        const FetchStudents first{.stageId = 2, .filter = StudentsFilter::All, .search = "سا"};
         QTest::newRow("same stage, filter and search") << first << silent;
-        QTest::newRow("other stage") << FetchStudents{.stageId = 3, .filter = "الكل", .search = "سا"} << loud;
-        QTest::newRow("no stage") << FetchStudents{.filter = "الكل", .search = "سا"} << loud;
-        QTest::newRow("other filter") << FetchStudents{.stageId = 2, .filter = "late", .search = "سا"} << loud;
-        QTest::newRow("other search") << FetchStudents{.stageId = 2, .filter = "الكل", .search = "سام"} << loud;
+        QTest::newRow("other stage") << FetchStudents{.stageId = 3, .filter = StudentsFilter::All, .search = "سا"} << loud;
+        QTest::newRow("no stage") << FetchStudents{.filter = StudentsFilter::All, .search = "سا"} << loud;
+        QTest::newRow("other filter") << FetchStudents{.stageId = 2, .filter = StudentsFilter::Late, .search = "سا"} << loud;
+        QTest::newRow("other search") << FetchStudents{.stageId = 2, .filter = StudentsFilter::All, .search = "سام"} << loud;
     }
     void refreshIsSilentOnlyForTheSameList()
     {
         QFETCH(FetchStudents, second);
         QFETCH(QStringList, states);
         Fixture f;
-        f.bloc->add(FetchStudents{.stageId = 2, .filter = "الكل", .search = "سا"});
+        f.bloc->add(FetchStudents{.stageId = 2, .filter = StudentsFilter::All, .search = "سا"});
         f.release(page(0, 20));
         f.bloc->add(second);
         f.release(page(0, 5));

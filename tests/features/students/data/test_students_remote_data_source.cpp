@@ -52,7 +52,7 @@ QString outcomeOf(QCoro::Task<> task)
 
 QCoro::Task<> firstPage(std::shared_ptr<StudentsRemoteDataSource> source)
 {
-    co_await source->getStudents(QStringLiteral("الكل"), 1, QString(), std::nullopt);
+    co_await source->getStudents(StudentsFilter::All, 1, QString(), std::nullopt);
 }
 
 QString queryOf(const RecordedRequest& request)
@@ -88,29 +88,28 @@ private Q_SLOTS:
 
     void listParameters_data()
     {
-        QTest::addColumn<QString>("filter");
+        QTest::addColumn<StudentsFilter>("filter");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("stage"); // 0: none
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query"); // sorted by name
+        using F = StudentsFilter;
         QTest::newRow("unpaid, page 2, a word, stage 3")
-            << "غير مسدّد" << 2 << "سامر" << 3 << "/api/students"
-            << "filter=unpaid&page=2&search=سامر&stage_id=3";
-        QTest::newRow("everything: page only") << "الكل" << 1 << "" << 0 << "/api/students" << "page=1";
-        QTest::newRow("other payment filters pass unchanged")
-            << "paid" << 1 << "" << 0 << "/api/students" << "filter=paid&page=1";
-        QTest::newRow("search is sent untrimmed") << "الكل" << 1 << " a b " << 0 << "/api/students"
+            << F::Unpaid << 2 << "سامر" << 3 << "/api/students" << "filter=unpaid&page=2&search=سامر&stage_id=3";
+        QTest::newRow("everything: page only") << F::All << 1 << "" << 0 << "/api/students" << "page=1";
+        QTest::newRow("paid") << F::Paid << 1 << "" << 0 << "/api/students" << "filter=paid&page=1";
+        QTest::newRow("partly paid") << F::Partial << 1 << "" << 0 << "/api/students" << "filter=partial&page=1";
+        QTest::newRow("search is sent untrimmed") << F::All << 1 << " a b " << 0 << "/api/students"
                                                   << "page=1&search= a b ";
-        QTest::newRow("late") << "late" << 1 << "" << 0 << "/api/reports/late-payers" << "page=1";
-        QTest::newRow("anything beginning with late")
-            << "late_payers" << 3 << "x" << 2 << "/api/reports/late-payers" << "page=3&search=x&stage_id=2";
-        QTest::newRow("Arabic late") << "متأخر" << 1 << "" << 1 << "/api/reports/late-payers"
-                                     << "page=1&stage_id=1";
+        QTest::newRow("late: its own path, no filter") << F::Late << 1 << "" << 0 << "/api/reports/late-payers"
+                                                       << "page=1";
+        QTest::newRow("late with page, search and stage")
+            << F::Late << 3 << "x" << 2 << "/api/reports/late-payers" << "page=3&search=x&stage_id=2";
     }
     void listParameters()
     {
-        QFETCH(QString, filter);
+        QFETCH(StudentsFilter, filter);
         QFETCH(int, page);
         QFETCH(QString, search);
         QFETCH(int, stage);
@@ -153,7 +152,7 @@ private Q_SLOTS:
         QFETCH(int, lastPage);
         m_server.on("GET", "/api/students", FakeResponse::json(200, body.toStdString()));
 
-        const StudentsData page = runTask(remote()->getStudents("الكل", 1, "", std::nullopt));
+        const StudentsData page = runTask(remote()->getStudents(StudentsFilter::All, 1, "", std::nullopt));
 
         QStringList got;
         for (const Student& student : page.students)
@@ -235,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(cache->removed.isEmpty());
 
         // A list read falls back to the (empty) cache instead of failing.
-        const Result<StudentsData> listed = runTask(repository.getStudents("الكل", 1, "", std::nullopt));
+        const Result<StudentsData> listed = runTask(repository.getStudents(StudentsFilter::All, 1, "", std::nullopt));
         QVERIFY(listed.has_value());
         QVERIFY(listed->students.isEmpty());
     }

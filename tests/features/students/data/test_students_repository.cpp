@@ -23,7 +23,7 @@
 namespace {
 
 const QString noCacheMessage = QStringLiteral("تأكد من اتصالك بالإنترنت ولا توجد بيانات محفوظة مسبقاً");
-const QString all = QStringLiteral("الكل");
+constexpr StudentsFilter all = StudentsFilter::All;
 constexpr int seededStudents = 45;
 
 QStringList idsOf(const QList<Student>& students)
@@ -49,12 +49,12 @@ struct Fixture {
         remote = std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(std::move(tokens), baseUrl));
         repository = std::make_shared<StudentsRepositoryImpl>(remote, local);
     }
-    Result<StudentsData> list(const QString& filter, int page, const QString& search = {},
+    Result<StudentsData> list(StudentsFilter filter, int page, const QString& search = {},
                               std::optional<qint64> stage = {})
     {
         return runTask(repository->getStudents(filter, page, search, stage));
     }
-    StudentsData fromServer(const QString& filter, int page, const QString& search = {},
+    StudentsData fromServer(StudentsFilter filter, int page, const QString& search = {},
                             std::optional<qint64> stage = {})
     {
         return runTask(remote->getStudents(filter, page, search, stage));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         for (const Student& s : stage.students)
             QCOMPARE(s.stageId, sample.stageId);
 
-        const StudentsData unpaid = f.fromServer("غير مسدّد", 1);
+        const StudentsData unpaid = f.fromServer(StudentsFilter::Unpaid, 1);
         QVERIFY(!unpaid.students.isEmpty());
         QVERIFY(unpaid.students.size() < 20 || unpaid.lastPage < 3);
         for (const Student& s : unpaid.students)
@@ -128,11 +128,10 @@ private Q_SLOTS:
             QVERIFY2(s.fullName().contains(sample.firstName), qPrintable(s.fullName()));
 
         // The late payers list answers from its own path; its students owe money.
-        const StudentsData late = f.fromServer("late", 1);
+        const StudentsData late = f.fromServer(StudentsFilter::Late, 1);
         QVERIFY(!late.students.isEmpty());
         for (const Student& s : late.students)
             QVERIFY(s.remainingAmount > 0);
-        QCOMPARE(f.fromServer("متأخر", 1), late);
     }
 
     void onlyUnfilteredPagesAreCached()
@@ -141,8 +140,8 @@ private Q_SLOTS:
         const Student sample = f.fromServer(all, 1).students.at(0);
         QVERIFY(f.list(all, 1, sample.firstName).has_value());
         QVERIFY(f.list(all, 1, {}, sample.stageId).has_value());
-        QVERIFY(f.list("غير مسدّد", 1).has_value());
-        QVERIFY(f.list("late", 1).has_value());
+        QVERIFY(f.list(StudentsFilter::Unpaid, 1).has_value());
+        QVERIFY(f.list(StudentsFilter::Late, 1).has_value());
         // Statements run one after another on the cache connection, so a
         // write started by the reads above would be visible here.
         QCOMPARE(f.cachedIds(), QStringList{});
@@ -276,7 +275,7 @@ private Q_SLOTS:
             return !s.lastName.trimmed().isEmpty() && s.lastName != s.firstName;
         });
         const QString twoWords = sample.lastName.trimmed() + "  " + sample.firstName.trimmed();
-        const Result<StudentsData> found = f.list("late", 1, twoWords, sample.stageId);
+        const Result<StudentsData> found = f.list(StudentsFilter::Late, 1, twoWords, sample.stageId);
         QVERIFY(found.has_value());
         QVERIFY(idsOf(found->students).contains(sample.id));
         for (const Student& s : found->students) {

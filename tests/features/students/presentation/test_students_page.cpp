@@ -9,17 +9,27 @@
 #include "features/students/presentation/pages/students_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
+#include "features/students/presentation/widgets/student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
 #include "shared/widgets/app_filter_chips.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/filter_chip.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
+#include "support/ui_input.h"
 
 #include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +46,7 @@ public:
     QList<int> pagesAsked;
     QStringList deletedIds;
 
-    QCoro::Task<Result<StudentsData>> getStudents(QString, int page, QString search,
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int page, QString search,
                                                   std::optional<qint64> stageId) override
     {
         pagesAsked.append(page);
@@ -133,6 +143,21 @@ class TestStudentsPage : public QObject {
         return page;
     }
 
+    // The user's ways of asking for a list.
+    static void chooseStage(StudentsPage& page, const QString& name)
+    {
+        QTest::mouseClick(page.stageChips()->chip(name), Qt::LeftButton);
+    }
+    static void search(StudentsPage& page, const QString& text)
+    {
+        QLineEdit* edit = page.searchBar()->lineEdit();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            typeText(edit, text);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -182,12 +207,14 @@ private Q_SLOTS:
     void stageAndSearchSendTheCurrentRequest()
     {
         auto page = loadedPage(800);
-        page->_onStageSelected("ابتدائي");
+        chooseStage(*page, "ابتدائي");
         QTRY_COMPARE(m_repository->pagesAsked.size(), 2);
         QCOMPARE(page->selectedStageId(), std::optional<qint64>(2));
-        page->_onStageSelected("ابتدائي"); // already selected: nothing
-        page->_onSearch("سامر");
+        QCOMPARE(page->stageChips()->selected(), QString("ابتدائي"));
+        chooseStage(*page, "ابتدائي"); // already selected: nothing
+        search(*page, "سامر");
         QTRY_COMPARE(m_repository->pagesAsked.size(), 3);
+        QCOMPARE(page->searchText(), QString("سامر"));
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
         for (int row = 0; row < page->listModel()->studentCount(); ++row) {
             const Student& shown = page->listModel()->itemAt(row)->student;
@@ -263,6 +290,49 @@ private Q_SLOTS:
         QVERIFY(StudentCardItem::of(student).subtitle.endsWith(" · مرحلة غير محدد"));
     }
 
+    void cardsPaintThroughAProxyModel_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list card") << false;
+        QTest::newRow("grid card") << true;
+    }
+    void cardsPaintThroughAProxyModel()
+    {
+        QFETCH(bool, grid);
+        StudentsListModel model;
+        model.setStudents(sampleStudents(5), true);
+        const QString id = model.itemAt(3)->student.id;
+        QCOMPARE(model.rowOfId(id), 3);
+        QCOMPARE(model.rowOfId("nobody"), -1);
+        // A filter in front: only that student, at row 0.
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.setFilterRole(StudentsListModel::StudentIdRole);
+        proxy.setFilterFixedString(id);
+        QCOMPARE(proxy.rowCount(), 1);
+
+        StudentCardDelegate delegate;
+        delegate.setMode(grid ? StudentCardDelegate::Mode::Grid : StudentCardDelegate::Mode::List);
+        const QSize cell = grid ? QSize(240, 190) : QSize(360, delegate.listCardHeight() + 10);
+        delegate.setCellSize(cell);
+        const auto paint = [&](const QModelIndex& index) {
+            QImage image(cell, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            option.direction = Qt::RightToLeft;
+            delegate.paint(&painter, option, index);
+            return image;
+        };
+        QImage blank(cell, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        const QImage direct = paint(model.index(3));
+        QVERIFY(direct != blank);
+        QCOMPARE(paint(proxy.index(0, 0)), direct);
+        QVERIFY(paint(model.index(2)) != direct); // another student looks different
+    }
+
     void layoutByWidth_data()
     {
         QTest::addColumn<int>("width");
@@ -297,6 +367,32 @@ private Q_SLOTS:
             const QRect cell = rect(0);
             QVERIFY(qAbs((cell.width() - 10) / double(cell.height() - 10) - 1.3) < 0.02);
         }
+    }
+
+    void gridArrowKeysMoveTheWayTheyPoint_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        // Right to left: card 0 is at the top right, card 1 to its left.
+        QTest::newRow("left: the next card") << int(Qt::Key_Left) << 0 << 1;
+        QTest::newRow("right: the previous card") << int(Qt::Key_Right) << 1 << 0;
+        QTest::newRow("down: the card below") << int(Qt::Key_Down) << 0 << 3;
+    }
+    void gridArrowKeysMoveTheWayTheyPoint()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto page = loadedPage(1100);
+        StudentsListView* view = page->listView();
+        QCOMPARE(view->columnCount(), 3);
+        const auto rect = [view](int row) { return view->visualRect(view->model()->index(row, 0)); };
+        QVERIFY(rect(1).center().x() < rect(0).center().x());
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(from, 0));
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(view->currentIndex().row(), to);
     }
 
     void swipeAndAnswer_data()
@@ -423,33 +519,73 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->listModel()->hasLoaderRow());
     }
 
+    void aNewListStartsAtTheTop_data()
+    {
+        QTest::addColumn<QString>("how"); // "stage" or "search"
+        QTest::newRow("another stage") << "stage";
+        QTest::newRow("another search") << "search";
+    }
+    void aNewListStartsAtTheTop()
+    {
+        QFETCH(QString, how);
+        m_repository->students = sampleStudents(45);
+        auto page = loadedPage(400, 700);
+        QScrollBar* bar = page->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        // The next page keeps the place.
+        bar->setValue(bar->maximum() - 100);
+        const int place = bar->value();
+        QTRY_COMPARE(page->listModel()->studentCount(), 40);
+        QCOMPARE(bar->value(), place);
+
+        if (how == "stage")
+            chooseStage(*page, "روضة");
+        else
+            search(*page, "محمد");
+        QTRY_VERIFY(page->listModel()->studentCount() < 40 && page->shownArea() == StudentsPage::Area::List);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+    }
+
     void errorsShowAndRetryLater_data()
     {
-        QTest::addColumn<bool>("listFirst");
-        QTest::newRow("nothing on screen: the message replaces it") << false;
-        QTest::newRow("list on screen: it stays") << true;
+        QTest::addColumn<QString>("before"); // "nothing", "refresh" (same list), "search" (another list)
+        QTest::addColumn<bool>("listStays");
+        QTest::newRow("nothing on screen: the message replaces it") << "nothing" << false;
+        QTest::newRow("list on screen: it stays") << "refresh" << true;
+        QTest::newRow("another list asked for: the message replaces it") << "search" << false;
     }
     void errorsShowAndRetryLater()
     {
-        QFETCH(bool, listFirst);
+        QFETCH(QString, before);
+        QFETCH(bool, listStays);
         const QString message = "تأكد من اتصالك بالإنترنت ولا توجد بيانات محفوظة مسبقاً";
         std::unique_ptr<StudentsPage> page;
-        if (listFirst) {
-            page = loadedPage(800);
-            m_repository->listFailure = message;
-            page->_onSearch("x"); // another list, which fails
-        } else {
+        if (before == "nothing") {
             m_repository->listFailure = message;
             page = std::make_unique<StudentsPage>(false, m_bloc);
             page->resize(800, 800);
             page->show();
+        } else {
+            page = loadedPage(800);
+            m_repository->listFailure = message;
+            if (before == "refresh")
+                QTest::keyClick(page.get(), Qt::Key_F5); // the same list again: no loading ring
+            else
+                search(*page, "x");
         }
         QTRY_VERIFY(std::holds_alternative<StudentsError>(m_bloc->state()));
         QVERIFY(page->isRetryPending());
         QCOMPARE(page->nextRetryDelay(), 2 * StudentsPage::firstRetryDelay);
-        if (listFirst) {
-            // The error came after StudentsLoading, so the list had gone.
-            QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
+        if (listStays) {
+            QCOMPARE(page->shownArea(), StudentsPage::Area::List);
+            QCOMPARE(page->listModel()->studentCount(), 20);
+            // Asking again for the same list, and failing again, keeps it too.
+            QSignalSpy changes(m_bloc.get(), &BlocBase::stateChanged);
+            QTest::keyClick(page.get(), Qt::Key_F5);
+            QTRY_COMPARE(changes.count(), 2); // loading (after the error), then the error again
+            QVERIFY(std::holds_alternative<StudentsError>(m_bloc->state()));
+            QCOMPARE(page->shownArea(), StudentsPage::Area::List);
         } else {
             QCOMPARE(page->shownArea(), StudentsPage::Area::Error);
             QCOMPARE(page->errorText(), message);
@@ -457,8 +593,9 @@ private Q_SLOTS:
 
         // The next good answer ends the retries.
         m_repository->listFailure.reset();
-        page->_refresh();
-        QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        QTest::keyClick(page.get(), Qt::Key_F5);
+        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(m_bloc->state()));
+        QCOMPARE(page->shownArea(), StudentsPage::Area::List);
         QVERIFY(!page->isRetryPending());
         QCOMPARE(page->nextRetryDelay(), StudentsPage::firstRetryDelay);
     }
@@ -488,7 +625,7 @@ private Q_SLOTS:
         navigator.setRoot(page);
         navigator.show();
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
-        page->_onStageSelected("روضة");
+        chooseStage(*page, "روضة");
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
         QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(m_bloc->state()));
 
@@ -497,7 +634,7 @@ private Q_SLOTS:
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                               view->visualRect(view->model()->index(0, 0)).center());
         } else {
-            page->_openAddStudent();
+            QTest::mouseClick(page->header()->trailing(), Qt::LeftButton);
         }
         QCOMPARE(navigator.depth(), 2);
         QCOMPARE(navigator.top()->objectName(), opened);
@@ -530,7 +667,7 @@ private Q_SLOTS:
         MainLayout layout(pages);
         layout.resize(1280, 800);
         layout.show();
-        layout._onTabTap(1);
+        clickTab(layout, 1);
         auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
         QVERIFY(page);
         QVERIFY(!page->showBackButton());
@@ -562,7 +699,7 @@ private Q_SLOTS:
             MainLayout layout(pages);
             layout.resize(width, width < 600 ? 844 : 800);
             layout.show();
-            layout._onTabTap(1);
+            clickTab(layout, 1);
             auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
             QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
             QTRY_COMPARE(AvatarImageCache::instance().inFlight(), 0);
@@ -576,15 +713,23 @@ private Q_SLOTS:
                 drag(view->viewport(), {from, from - QPoint(40, 0), from - QPoint(120, 0)}, /*release=*/false);
                 saveShot(&layout, "students-swipe", width, layout.height());
                 drag(view->viewport(), {from - QPoint(120, 0)}); // let go: it slides back
-                page->_confirmDelete(page->listModel()->itemAt(2)->student.id);
+                // Pulled down from the top, not yet let go.
+                const QPoint top(view->viewport()->width() / 2, 20);
+                drag(view->viewport(), {top, top + QPoint(0, 20), top + QPoint(0, 70)}, /*release=*/false);
+                saveShot(&layout, "students-pull", width, layout.height());
+                drag(view->viewport(), {top + QPoint(0, 70)});
+                QTRY_VERIFY(!view->isRefreshIndicatorShown());
+                view->setFocus();
+                view->setCurrentIndex(view->model()->index(2, 0));
+                QTest::keyClick(view, Qt::Key_Delete);
                 auto* dialog = page->findChild<DeleteStudentDialog*>();
                 QVERIFY(dialog);
                 saveShot(dialog, "students-delete-dialog", 380, dialog->sizeHint().height());
                 dialog->cancelButton()->click();
-                page->_onSearch("لا أحد");
+                search(*page, "لا أحد");
                 QTRY_COMPARE(page->listModel()->studentCount(), 0);
                 saveShot(&layout, "students-empty", width, layout.height());
-                page->_onSearch("");
+                search(*page, "");
                 QTRY_COMPARE(page->listModel()->studentCount(), 20);
             }
         }

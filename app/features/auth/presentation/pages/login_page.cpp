@@ -59,7 +59,7 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF circle = rect();
         if (m_image.isNull()) {
-            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::Home, Qt::white);
+            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::School, Qt::white);
             return;
         }
         QPainterPath clip;
@@ -105,6 +105,7 @@ LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : QWidget(
     // Only changes of the application-wide state trigger navigation or a
     // notification; the state found on arrival is just drawn.
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &LoginPage::_onStateChanged);
+    _applyWindowClass();
     _render();
 }
 
@@ -140,22 +141,26 @@ QWidget* LoginPage::_buildForm()
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
 
-    // Header band: circular emblem, welcome and hint.
-    auto* header = new HeaderBand(content);
-    auto* headerLayout = new QVBoxLayout(header);
-    const int padding = Responsive::horizontalPadding(Responsive::desktopMinWidth);
-    headerLayout->setContentsMargins(padding, Responsive::headerTopPadding(Responsive::desktopMinWidth) + 12,
-                                     padding, 36);
-    headerLayout->setSpacing(8);
-    headerLayout->addWidget(new CircularLogo(96, header), 0, Qt::AlignHCenter);
-    headerLayout->addSpacing(8);
-    headerLayout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, header));
-    headerLayout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, header));
-    column->addWidget(header);
+    column->addWidget(_buildHeader(content));
     column->addSpacing(36);
+    // Centred, as wide as the window allows up to 500.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(_buildFields(content), 100);
+    centre->addStretch(1);
+    column->addLayout(centre);
+    column->addStretch(1);
+    column->addSpacing(24);
+    column->addWidget(_buildFooter(content));
 
-    // The form, centred and at most 500 wide.
-    auto* form = new QWidget(content);
+    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_submit);
+    return scroll;
+}
+
+QWidget* LoginPage::_buildFields(QWidget* parent)
+{
+    auto* form = new QWidget(parent);
     form->setMaximumWidth(500);
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(24, 0, 24, 0);
@@ -188,25 +193,45 @@ QWidget* LoginPage::_buildForm()
     formLayout->addWidget(m_password);
     formLayout->addSpacing(28);
     formLayout->addWidget(m_submit);
-    // Centred, as wide as the window allows up to 500.
     form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(form, 100);
-    centre->addStretch(1);
-    column->addLayout(centre);
+    return form;
+}
 
-    column->addStretch(1);
-    auto* footer = new QLabel(QStringLiteral("v2.0 — دمشق، سوريا"), content);
+QWidget* LoginPage::_buildFooter(QWidget* parent)
+{
+    auto* footer = new QLabel(QStringLiteral("v2.0 — دمشق، سوريا"), parent);
     footer->setFont(AppTheme::font(12));
     footer->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted.name()));
     footer->setAlignment(Qt::AlignCenter);
-    column->addSpacing(24);
-    column->addWidget(footer);
+    return footer;
+}
 
-    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
-    setTabOrder(m_password->lineEdit(), m_submit);
-    return scroll;
+QWidget* LoginPage::_buildHeader(QWidget* parent)
+{
+    // Circular emblem, welcome and hint on the brand band; its paddings
+    // follow the window class (_applyWindowClass).
+    m_header = new HeaderBand(parent);
+    m_header->setObjectName(QStringLiteral("loginHeader"));
+    auto* layout = new QVBoxLayout(m_header);
+    layout->setSpacing(8);
+    layout->addWidget(new CircularLogo(96, m_header), 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, m_header));
+    layout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, m_header));
+    return m_header;
+}
+
+void LoginPage::_applyWindowClass()
+{
+    const int width = Responsive::windowWidth(this);
+    const int padding = Responsive::horizontalPadding(width);
+    m_header->layout()->setContentsMargins(padding, Responsive::headerTopPadding(width) + 12, padding, 36);
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _applyWindowClass();
 }
 
 void LoginPage::_render()
@@ -235,6 +260,10 @@ void LoginPage::_onStateChanged()
     if (const auto* error = std::get_if<AuthError>(&state))
         showAppNotification(this, error->message, AppNotificationType::error);
     _render();
+    // Submitting took the focus away: give it back where the user most
+    // likely retypes, so typing goes somewhere again.
+    if (std::holds_alternative<AuthError>(state))
+        m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginPage::_submit()

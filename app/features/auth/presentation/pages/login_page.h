@@ -25,9 +25,17 @@ public:
     bool isShowingSessionCheck() const;
     bool passwordVisible() const { return m_passwordVisible; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* _buildSessionCheck();
     QWidget* _buildForm();
+    QWidget* _buildHeader(QWidget* parent);
+    // The user name and password fields and the button, at most 500 wide.
+    QWidget* _buildFields(QWidget* parent);
+    QWidget* _buildFooter(QWidget* parent);
+    void _applyWindowClass();
     void _onStateChanged();
     void _render();
     void _submit();
@@ -37,6 +45,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_sessionCheck = nullptr;
     QWidget* m_form = nullptr;
+    QWidget* m_header = nullptr;
     CustomTextField* m_username = nullptr;
     CustomTextField* m_password = nullptr;
     CustomButton* m_submit = nullptr;

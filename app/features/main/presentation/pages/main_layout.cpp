@@ -25,7 +25,23 @@ MainLayout::MainLayout(MainTabPages pages, QWidget* parent) : QWidget(parent), m
 {
     setObjectName(QStringLiteral("mainLayout"));
     m_seenVersion.fill(DataVersion::value());
+    _buildNavigation();
+    _buildPagesStack();
 
+    m_dashboardRebuild.setSingleShot(true);
+    m_dashboardRebuild.setInterval(dashboardRebuildDelay);
+    connect(&m_dashboardRebuild, &QTimer::timeout, this, [this] {
+        ++m_pageKeys[0];
+        _sync();
+    });
+    _bindShortcuts();
+
+    _sync();
+    _applyWindowClass();
+}
+
+void MainLayout::_buildNavigation()
+{
     m_sidebar = new DesktopSidebar(
         m_currentIndex, [this](int index) { _onTabTap(index); }, [this] { _openSettings(); }, this);
     m_stack = new QStackedWidget(this);
@@ -43,25 +59,16 @@ MainLayout::MainLayout(MainTabPages pages, QWidget* parent) : QWidget(parent), m
     row->setSpacing(0);
     row->addWidget(m_sidebar);
     row->addLayout(content, 1);
+}
 
-    _buildPagesStack();
-
-    m_dashboardRebuild.setSingleShot(true);
-    m_dashboardRebuild.setInterval(dashboardRebuildDelay);
-    connect(&m_dashboardRebuild, &QTimer::timeout, this, [this] {
-        ++m_pageKeys[0];
-        _sync();
-    });
-
+void MainLayout::_bindShortcuts()
+{
     for (int i = 0; i < tabCount; ++i) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         connect(shortcut, &QShortcut::activated, this, [this, i] { _onTabTap(i); });
     }
     auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(settings, &QShortcut::activated, this, &MainLayout::_openSettings);
-
-    _sync();
-    _applyWindowClass();
 }
 
 QString MainLayout::pageKey(int index) const

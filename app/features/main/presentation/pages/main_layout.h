@@ -49,17 +49,19 @@ public:
     // True while the dashboard waits to be rebuilt after the settings closed.
     bool isDashboardRebuildPending() const { return m_dashboardRebuild.isActive(); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // Tab selection, called by the sidebar and the bottom bar.
     void _onTabTap(int index);
     // Pushes the settings screen above the layout; when it closes the
     // dashboard is rebuilt after `dashboardRebuildDelay`.
     void _openSettings();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
+    // The sidebar, the pages area and the bottom bar in their row.
+    void _buildNavigation();
     void _buildPagesStack();
+    void _bindShortcuts();
     QWidget* _buildPage(int index);
     void _sync();
     void _applyWindowClass();

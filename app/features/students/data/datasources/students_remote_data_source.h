@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/students/domain/entities/students_filter.h"
 #include "features/students/domain/repositories/students_data.h"
 
 #include <QCoroTask>
@@ -14,9 +15,9 @@ class StudentsRemoteDataSource {
 public:
     virtual ~StudentsRemoteDataSource() = default;
 
-    // One page of the students list, or of the late payers when `filter`
-    // begins with "late" or is "متأخر".
-    virtual QCoro::Task<StudentsData> getStudents(QString filter, int page, QString search,
+    // One page of the students list that `filter` names: the late payers
+    // come from their own path, a payment filter is sent as "filter".
+    virtual QCoro::Task<StudentsData> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) = 0;
 
     virtual QCoro::Task<> deleteStudent(QString id) = 0;

@@ -48,9 +48,22 @@ bool isUnreachable(const HttpFailure& failure)
     }
 }
 
-bool isLateMode(const QString& filter)
+// The server's "filter" value of a payment filter; none for the full list
+// and the late payers (which have their own path).
+std::optional<QString> filterParameter(StudentsFilter filter)
 {
-    return filter.startsWith(QLatin1String("late")) || filter == QStringLiteral("متأخر");
+    switch (filter) {
+    case StudentsFilter::Paid:
+        return QStringLiteral("paid");
+    case StudentsFilter::Partial:
+        return QStringLiteral("partial");
+    case StudentsFilter::Unpaid:
+        return QStringLiteral("unpaid");
+    case StudentsFilter::All:
+    case StudentsFilter::Late:
+        break;
+    }
+    return std::nullopt;
 }
 
 int lastPageOf(const Json& body)
@@ -94,10 +107,10 @@ StudentsRemoteDataSourceImpl::StudentsRemoteDataSourceImpl(std::shared_ptr<HttpC
 {
 }
 
-QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(QString filter, int page, QString search,
+QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(StudentsFilter filter, int page, QString search,
                                                                      std::optional<qint64> stageId)
 {
-    const bool late = isLateMode(filter);
+    const bool late = filter == StudentsFilter::Late;
     HttpRequest request;
     request.method = "GET";
     request.path = late ? QStringLiteral("/api/reports/late-payers") : QStringLiteral("/api/students");
@@ -106,10 +119,8 @@ QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(QString filt
         request.query.append({QStringLiteral("stage_id"), QString::number(*stageId)});
     if (!search.isEmpty())
         request.query.append({QStringLiteral("search"), search});
-    if (!late && filter != QStringLiteral("الكل")) {
-        const QString value = filter == QStringLiteral("غير مسدّد") ? QStringLiteral("unpaid") : filter;
-        request.query.append({QStringLiteral("filter"), value});
-    }
+    if (const std::optional<QString> value = filterParameter(filter))
+        request.query.append({QStringLiteral("filter"), *value});
 
     const HttpResponse response = co_await _call(std::move(request));
     try {

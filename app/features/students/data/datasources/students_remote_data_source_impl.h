@@ -13,7 +13,7 @@ class StudentsRemoteDataSourceImpl : public StudentsRemoteDataSource {
 public:
     explicit StudentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client);
 
-    QCoro::Task<StudentsData> getStudents(QString filter, int page, QString search,
+    QCoro::Task<StudentsData> getStudents(StudentsFilter filter, int page, QString search,
                                           std::optional<qint64> stageId) override;
     QCoro::Task<> deleteStudent(QString id) override;
     QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) override;

@@ -14,9 +14,9 @@ const QString noCacheMessage = QStringLiteral("تأكد من اتصالك بال
 
 // Only the full list is cached: a filtered or searched page is a subset
 // that the offline search and stage filter can rebuild from it.
-bool isUnfiltered(const QString& filter, const QString& search, const std::optional<qint64>& stageId)
+bool isUnfiltered(StudentsFilter filter, const QString& search, const std::optional<qint64>& stageId)
 {
-    return search.isEmpty() && !stageId && filter == QStringLiteral("الكل");
+    return search.isEmpty() && !stageId && filter == StudentsFilter::All;
 }
 
 // Writes a fetched page to the cache while the caller goes on; a failed
@@ -54,7 +54,7 @@ StudentsRepositoryImpl::StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDat
 {
 }
 
-QCoro::Task<Result<StudentsData>> StudentsRepositoryImpl::getStudents(QString filter, int page, QString search,
+QCoro::Task<Result<StudentsData>> StudentsRepositoryImpl::getStudents(StudentsFilter filter, int page, QString search,
                                                                       std::optional<qint64> stageId)
 {
     try {

@@ -12,7 +12,7 @@ public:
     StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
                            std::shared_ptr<StudentsLocalDataSource> local);
 
-    QCoro::Task<Result<StudentsData>> getStudents(QString filter, int page, QString search,
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) override;
     QCoro::Task<Result<Unit>> deleteStudent(QString id) override;
     QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/failures.h"
+#include "features/students/domain/entities/students_filter.h"
 #include "features/students/domain/repositories/students_data.h"
 
 #include <QCoroTask>
@@ -15,11 +16,10 @@ class StudentsRepository {
 public:
     virtual ~StudentsRepository() = default;
 
-    // One page of a list. `filter` is "الكل", "late" (or "متأخر") for the late
-    // payers, or a payment filter; `page` counts from 1; `search` may be
+    // One page of the list that `filter` names; `page` counts from 1; `search` may be
     // empty. Falls back to the cache on any server failure; fails only when
     // the cache cannot be read either.
-    virtual QCoro::Task<Result<StudentsData>> getStudents(QString filter, int page, QString search,
+    virtual QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                           std::optional<qint64> stageId) = 0;
 
     // Deletes on the server, then drops the cached row.

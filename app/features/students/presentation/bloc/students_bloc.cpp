@@ -1,5 +1,6 @@
 #include "features/students/presentation/bloc/students_bloc.h"
 
+#include "core/bloc/overloaded.h"
 #include "features/students/domain/repositories/students_repository.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 QString keyOf(const FetchStudents& event)
 {
     const QString stage = event.stageId ? QString::number(*event.stageId) : QStringLiteral("null");
-    return stage + u'|' + event.filter + u'|' + event.search;
+    return stage + u'|' + QString::number(int(event.filter)) + u'|' + event.search;
 }
 
 } // namespace
@@ -20,14 +21,13 @@ StudentsBloc::StudentsBloc(std::shared_ptr<StudentsRepository> repository)
 
 QCoro::Task<> StudentsBloc::onEvent(StudentsEvent event)
 {
-    if (auto* fetch = std::get_if<FetchStudents>(&event))
-        co_await _onFetchStudents(std::move(*fetch));
-    else if (auto* more = std::get_if<LoadMoreStudents>(&event))
-        co_await _onLoadMoreStudents(std::move(*more));
-    else if (auto* removal = std::get_if<DeleteStudent>(&event))
-        co_await _onDeleteStudent(std::move(*removal));
-    else
-        co_await _onUpdateStudentPayment(std::get<UpdateStudentPayment>(std::move(event)));
+    const auto handler = Overloaded{
+        [this](FetchStudents& fetch) { return _onFetchStudents(std::move(fetch)); },
+        [this](LoadMoreStudents& more) { return _onLoadMoreStudents(std::move(more)); },
+        [this](DeleteStudent& removal) { return _onDeleteStudent(std::move(removal)); },
+        [this](UpdateStudentPayment& payment) { return _onUpdateStudentPayment(std::move(payment)); },
+    };
+    co_await std::visit(handler, event);
 }
 
 QCoro::Task<> StudentsBloc::_onFetchStudents(FetchStudents event)

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "features/students/domain/entities/students_filter.h"
+
 #include <QString>
 
 #include <optional>
 #include <variant>
 
 // Loads page 1 of a list: on opening, on a new stage, search or filter, on
-// refresh. `filter` is "الكل" for every student, "late" for the late payers,
-// or a payment filter passed to the server.
+// refresh. `filter` is All for every student, Late for the late payers, or a
+// payment filter.
 struct FetchStudents {
     std::optional<qint64> stageId;
-    QString filter = QStringLiteral("الكل");
+    StudentsFilter filter = StudentsFilter::All;
     QString search;
     bool operator==(const FetchStudents&) const = default;
 };
@@ -18,7 +20,7 @@ struct FetchStudents {
 // Loads the next page of the list on screen (same fields as the fetch).
 struct LoadMoreStudents {
     std::optional<qint64> stageId;
-    QString filter = QStringLiteral("الكل");
+    StudentsFilter filter = StudentsFilter::All;
     QString search;
     bool operator==(const LoadMoreStudents&) const = default;
 };

@@ -3,7 +3,6 @@
 #include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
-#include "core/network/json.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/system_lists/app_constants_manager.h"
@@ -30,7 +29,8 @@
 
 namespace {
 
-const QString kAllFilter = QStringLiteral("الكل");
+// The first stage tab: every stage.
+const QString kAllStagesTab = QStringLiteral("الكل");
 
 Navigator* navigatorFor(QWidget* page)
 {
@@ -59,63 +59,15 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     shade.setColor(QPalette::Window, AppColors::background);
     setPalette(shade);
 
-    AppHeaderButton* back = nullptr;
-    if (showBackButton) {
-        back = new AppHeaderButton(AppIcon::Back, [this] { _close(); });
-        back->setToolTip(QStringLiteral("رجوع"));
-    }
-    auto* add = new AppHeaderButton(AppIcon::Add, [this] { _openAddStudent(); }, AppColors::secondary, Qt::white);
-    add->setToolTip(QStringLiteral("إضافة طالب"));
-    m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
-    m_header = new AppHeader(QStringLiteral("قائمة الطلاب"), back, add, {m_searchBar});
-
-    _loadDynamicStages();
-    QStringList names;
-    for (const StageTab& tab : std::as_const(m_stageTabs))
-        names.append(tab.name);
-    m_stageChips = new AppFilterChips(names, kAllFilter, [this](const QString& name) { _onStageSelected(name); });
-
-    m_model = new StudentsListModel(this);
-    m_listView = new StudentsListView(m_model);
-    m_listView->setEmptyText(QStringLiteral("لا يوجد طلاب مطابقون"));
-    connect(m_listView, &StudentsListView::studentActivated, this, &StudentsPage::_openProfile);
-    connect(m_listView, &StudentsListView::deleteRequested, this, &StudentsPage::_confirmDelete);
-    connect(m_listView, &StudentsListView::refreshRequested, this, &StudentsPage::_refresh);
-    connect(m_listView, &StudentsListView::nearEnd, this, &StudentsPage::_onNearEnd);
-
-    m_blank = new QWidget;
-    m_loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new CircularProgressIndicator(AppColors::primary, 40), 0, Qt::AlignCenter);
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("studentsError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setFont(AppTheme::font(15, QFont::DemiBold));
-    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
-    m_area = new QStackedWidget;
-    m_area->addWidget(m_blank);
-    m_area->addWidget(m_loading);
-    m_area->addWidget(m_error);
-    m_area->addWidget(m_listView);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_header);
+    layout->addWidget(_buildHeader());
     m_chipsRow = new QHBoxLayout;
-    m_chipsRow->addWidget(m_stageChips);
+    m_chipsRow->addWidget(_buildStageChips());
     layout->addLayout(m_chipsRow);
-    layout->addWidget(m_area, 1);
-
-    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(refresh, &QShortcut::activated, m_listView, &StudentsListView::triggerRefresh);
-    auto* create = new QShortcut(QKeySequence::New, this);
-    connect(create, &QShortcut::activated, this, &StudentsPage::_openAddStudent);
-    if (showBackButton) {
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        connect(escape, &QShortcut::activated, this, &StudentsPage::_close);
-    }
+    layout->addWidget(_buildListArea(), 1);
+    _bindShortcuts();
 
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &StudentsPage::_fetch);
@@ -135,29 +87,90 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     _fetch();
 }
 
+QWidget* StudentsPage::_buildHeader()
+{
+    AppHeaderButton* back = nullptr;
+    if (m_showBackButton) {
+        back = new AppHeaderButton(AppIcon::Back, [this] { _close(); });
+        back->setToolTip(QStringLiteral("رجوع"));
+    }
+    auto* add = new AppHeaderButton(AppIcon::Add, [this] { _openAddStudent(); }, AppColors::secondary, Qt::white);
+    add->setToolTip(QStringLiteral("إضافة طالب"));
+    m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
+    m_header = new AppHeader(QStringLiteral("قائمة الطلاب"), back, add, {m_searchBar});
+    return m_header;
+}
+
+QWidget* StudentsPage::_buildStageChips()
+{
+    _loadDynamicStages();
+    QStringList names;
+    for (const StageTab& tab : std::as_const(m_stageTabs))
+        names.append(tab.name);
+    m_stageChips = new AppFilterChips(names, kAllStagesTab, [this](const QString& name) { _onStageSelected(name); });
+    return m_stageChips;
+}
+
+QWidget* StudentsPage::_buildListArea()
+{
+    m_model = new StudentsListModel(this);
+    m_listView = new StudentsListView(m_model);
+    m_listView->setEmptyText(QStringLiteral("لا يوجد طلاب مطابقون"));
+    connect(m_listView, &StudentsListView::studentActivated, this, &StudentsPage::_openProfile);
+    connect(m_listView, &StudentsListView::deleteRequested, this, &StudentsPage::_confirmDelete);
+    connect(m_listView, &StudentsListView::refreshRequested, this, &StudentsPage::_refresh);
+    connect(m_listView, &StudentsListView::nearEnd, this, &StudentsPage::_onNearEnd);
+
+    m_blank = new QWidget;
+    m_loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new CircularProgressIndicator(AppColors::primary, 40), 0, Qt::AlignCenter);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("studentsError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setFont(AppTheme::font(15, QFont::DemiBold));
+    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
+
+    // One of: nothing, the loading ring, the error text, the list.
+    m_area = new QStackedWidget;
+    m_area->addWidget(m_blank);
+    m_area->addWidget(m_loading);
+    m_area->addWidget(m_error);
+    m_area->addWidget(m_listView);
+    return m_area;
+}
+
+void StudentsPage::_bindShortcuts()
+{
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, m_listView, &StudentsListView::triggerRefresh);
+    auto* create = new QShortcut(QKeySequence::New, this);
+    connect(create, &QShortcut::activated, this, &StudentsPage::_openAddStudent);
+    if (m_showBackButton) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &StudentsPage::_close);
+    }
+}
+
 StudentsPage::~StudentsPage() = default;
 
 void StudentsPage::_loadDynamicStages()
 {
-    m_stageTabs = {{std::nullopt, kAllFilter}};
-    QList<StageTab> cached;
-    for (const Json& stage : AppConstantsManager::stages()) {
-        bool isNumber = false;
-        const qint64 id = AppConstantsManager::idText(stage.contains("id") ? stage["id"] : Json()).toLongLong(&isNumber);
-        const QString name = AppConstantsManager::idText(stage.contains("name") ? stage["name"] : Json()).trimmed();
-        if (isNumber && !name.isEmpty())
-            cached.append({id, name});
-    }
+    m_stageTabs = {{std::nullopt, kAllStagesTab}};
+    const QList<SystemListItem> cached = AppConstantsManager::stageItems();
     if (cached.isEmpty()) {
         for (const EducationalStage& stage : educationalStages())
-            cached.append({stage.id, stage.name});
+            m_stageTabs.append({stage.id, stage.name});
+        return;
     }
-    m_stageTabs += cached;
+    for (const SystemListItem& stage : cached)
+        m_stageTabs.append({stage.id, stage.name});
 }
 
 FetchStudents StudentsPage::_currentFetch() const
 {
-    return FetchStudents{m_selectedStageId, kAllFilter, m_searchText};
+    return FetchStudents{m_selectedStageId, StudentsFilter::All, m_searchText};
 }
 
 void StudentsPage::_fetch()
@@ -175,6 +188,8 @@ void StudentsPage::_onStageSelected(const QString& name)
             return;
         m_selectedStageId = tab.id;
         m_stageChips->setSelected(name);
+        m_listKept = false; // another list: its loading ring shows
+        m_newListAsked = true;
         _fetch();
         return;
     }
@@ -183,6 +198,8 @@ void StudentsPage::_onStageSelected(const QString& name)
 void StudentsPage::_onSearch(const QString& text)
 {
     m_searchText = text;
+    m_listKept = false; // another list: its loading ring shows
+    m_newListAsked = true;
     _fetch();
 }
 
@@ -196,7 +213,7 @@ void StudentsPage::_onNearEnd()
     const auto* loaded = std::get_if<StudentsLoaded>(&m_bloc->state());
     if (!loaded || loaded->hasReachedMax || !isVisible())
         return;
-    m_bloc->add(LoadMoreStudents{m_selectedStageId, kAllFilter, m_searchText});
+    m_bloc->add(LoadMoreStudents{m_selectedStageId, StudentsFilter::All, m_searchText});
 }
 
 void StudentsPage::_onStateChanged()
@@ -204,15 +221,25 @@ void StudentsPage::_onStateChanged()
     const StudentsState& state = m_bloc->state();
     if (const auto* loaded = std::get_if<StudentsLoaded>(&state)) {
         m_model->setStudents(loaded->students, !loaded->hasReachedMax);
+        if (m_newListAsked) {
+            // Another stage or search: its best matches are at the top. A
+            // further page or a refresh keeps the place.
+            m_newListAsked = false;
+            m_listView->scrollToTop();
+        }
         _show(Area::List);
         m_listWasShown = true;
+        m_listKept = false;
         m_retryDelay = firstRetryDelay;
         m_retryTimer.stop();
         return;
     }
     if (const auto* error = std::get_if<StudentsError>(&state)) {
-        // A list on screen stays; otherwise the message takes its place.
-        if (!m_listWasShown) {
+        // A list on screen stays, also through the retries of the same
+        // request; otherwise the message takes its place.
+        if (m_listWasShown || m_listKept) {
+            m_listKept = true;
+        } else {
             m_error->setText(error->message);
             _show(Area::Error);
         }
@@ -222,7 +249,11 @@ void StudentsPage::_onStateChanged()
         return;
     }
     m_listWasShown = false;
-    _show(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
+    const bool loading = std::holds_alternative<StudentsLoading>(state);
+    if (loading && m_listKept)
+        return; // the kept list is being asked for again
+    m_listKept = false;
+    _show(loading ? Area::Loading : Area::Blank);
 }
 
 void StudentsPage::_scheduleRetry()
@@ -305,11 +336,7 @@ QCoro::Task<> StudentsPage::_readAvatarToken()
 
 void StudentsPage::_confirmDelete(const QString& id)
 {
-    const StudentCardItem* item = nullptr;
-    for (int row = 0; row < m_model->studentCount() && !item; ++row) {
-        if (m_model->itemAt(row)->student.id == id)
-            item = m_model->itemAt(row);
-    }
+    const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
     if (m_deleteDialog && m_deleteDialog->isVisible())
         return; // one question at a time; the swiped card waits for it
     if (!item) {
@@ -333,11 +360,8 @@ void StudentsPage::_confirmDelete(const QString& id)
 
 void StudentsPage::_openProfile(const QString& id)
 {
-    QString name;
-    for (int row = 0; row < m_model->studentCount(); ++row) {
-        if (m_model->itemAt(row)->student.id == id)
-            name = m_model->itemAt(row)->name;
-    }
+    const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
+    const QString name = item ? item->name : QString();
     // The student profile takes this place when it is built.
     auto* page = new PlaceholderPage(name.isEmpty() ? QStringLiteral("ملف الطالب") : name, true);
     page->setObjectName(QStringLiteral("studentProfilePage"));

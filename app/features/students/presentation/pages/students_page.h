@@ -31,7 +31,7 @@ class StudentsListView;
 // the main layout's students tab and also a page of its own (with a back
 // button) opened from the dashboard. It drives the application-wide
 // StudentsBloc; every request it sends carries the selected stage, the
-// filter "الكل" and the search text.
+// full list (StudentsFilter::All) and the search text.
 //
 // Keyboard: Ctrl+F search, F5 refresh, Ctrl+N new student, Escape back (when
 // it has a back button).
@@ -71,6 +71,16 @@ public:
     StudentsListView* listView() const { return m_listView; }
     StudentsListModel* listModel() const { return m_model; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The parts of the screen, top to bottom, and its keys.
+    QWidget* _buildHeader();
+    QWidget* _buildStageChips();
+    QWidget* _buildListArea();
+    void _bindShortcuts();
     // The stage tabs: "الكل", then the cached stages, or the four stages of
     // the stage table when none are cached.
     void _loadDynamicStages();
@@ -86,12 +96,6 @@ public:
     void _confirmDelete(const QString& id);
     void _openProfile(const QString& id);
     void _openAddStudent();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     FetchStudents _currentFetch() const;
     void _fetch();
     void _onStateChanged();
@@ -109,6 +113,8 @@ private:
     QString m_searchText;
     QList<StageTab> m_stageTabs;
     bool m_listWasShown = false; // the last state drawn was StudentsLoaded
+    bool m_listKept = false;     // an error left the list on screen; it stays while asked for again
+    bool m_newListAsked = false; // another stage or search was asked for: its list starts at the top
     bool m_tokenRequested = false;
 
     AppHeader* m_header = nullptr;

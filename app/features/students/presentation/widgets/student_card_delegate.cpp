@@ -7,6 +7,7 @@
 #include "shared/formatters/number_formats.h"
 #include "shared/widgets/amount_display.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -90,18 +91,15 @@ AvatarVisual StudentCardDelegate::_avatar(const StudentCardItem& item, qreal) co
 
 void StudentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const StudentsListModel*>(index.model());
-    if (!model)
-        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setLayoutDirection(option.direction);
     const QRect cell = option.rect;
     const int half = cellSpacing / 2;
-    if (model->isLoaderRow(index.row())) {
+    if (index.data(StudentsListModel::LoaderRole).toBool()) {
         _paintLoader(*painter, cell);
-    } else if (const StudentCardItem* item = model->itemAt(index.row())) {
+    } else if (const auto* item = index.data(StudentsListModel::CardRole).value<const StudentCardItem*>()) {
         if (m_mode == Mode::Grid)
             _paintGridCard(*painter, option, *item, cell.adjusted(half, half, -half, -half));
         else
@@ -222,13 +220,13 @@ void StudentCardDelegate::_paintListCard(QPainter& painter, const QStyleOptionVi
     painter.setFont(f.name);
     painter.setPen(AppColors::textPrimary);
     painter.drawText(nameRect, int(startAlignment(rtl) | Qt::AlignVCenter),
-                     nameMetrics.elidedText(item.name, Qt::ElideRight, textWidth));
+                     elidedText(nameMetrics, item.name, textWidth));
     y += nameMetrics.height() - 2;
     const QRect subtitleRect = placed(rtl, inner, QRect(textLeft, y, textWidth, subtitleMetrics.height()));
     painter.setFont(f.subtitle);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(subtitleRect, int(startAlignment(rtl) | Qt::AlignVCenter),
-                     subtitleMetrics.elidedText(item.subtitle, Qt::ElideRight, textWidth));
+                     elidedText(subtitleMetrics, item.subtitle, textWidth));
     y += subtitleMetrics.height() + 4;
     const QRect statusAnchor = placed(rtl, inner, QRect(textLeft, y, 1, statusHeight));
     _paintStatus(painter, item, QPoint(rtl ? statusAnchor.right() : statusAnchor.left(), y), rtl);
@@ -255,12 +253,12 @@ void StudentCardDelegate::_paintGridCard(QPainter& painter, const QStyleOptionVi
     painter.setFont(f.gridName);
     painter.setPen(AppColors::textPrimary);
     painter.drawText(QRect(inner.left(), y, inner.width(), nameMetrics.height()), int(Qt::AlignCenter),
-                     nameMetrics.elidedText(item.name, Qt::ElideRight, inner.width()));
+                     elidedText(nameMetrics, item.name, inner.width()));
     y += nameMetrics.height();
     painter.setFont(f.gridGrade);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(QRect(inner.left(), y, inner.width(), gradeMetrics.height()), int(Qt::AlignCenter),
-                     gradeMetrics.elidedText(item.grade, Qt::ElideRight, inner.width()));
+                     elidedText(gradeMetrics, item.grade, inner.width()));
     y += gradeMetrics.height() + 6;
     _paintStatus(painter, item, QPoint(card.center().x() + 1, y), option.direction == Qt::RightToLeft, true);
     y += statusHeight + 4;

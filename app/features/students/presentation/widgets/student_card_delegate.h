@@ -6,8 +6,9 @@
 
 struct StudentCardItem;
 
-// Paints the students list's rows straight from the model, no widget per
-// row, so thousands of students scroll smoothly:
+// Paints the students list's rows straight from the model's roles (a proxy
+// model may stand in front), no widget per row, so thousands of students
+// scroll smoothly:
 // - List: the full card – avatar at the start, name, "grade - section ·
 //   stage", the status label, and the balance (two-line amount display) at
 //   the far side. A card being swiped slides towards the end side over a red

@@ -36,6 +36,8 @@ QVariant StudentsListModel::data(const QModelIndex& index, int role) const
         return item->name + QLatin1Char('\n') + item->subtitle;
     case StudentIdRole:
         return item->student.id;
+    case CardRole:
+        return QVariant::fromValue(item);
     default:
         return {};
     }
@@ -44,6 +46,15 @@ QVariant StudentsListModel::data(const QModelIndex& index, int role) const
 const StudentCardItem* StudentsListModel::itemAt(int row) const
 {
     return row >= 0 && row < m_items.size() ? &m_items.at(row) : nullptr;
+}
+
+int StudentsListModel::rowOfId(const QString& id) const
+{
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row).student.id == id)
+            return int(row);
+    }
+    return -1;
 }
 
 void StudentsListModel::_setLoader(bool shown)

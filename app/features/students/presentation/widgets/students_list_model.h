@@ -24,10 +24,17 @@ struct StudentCardItem {
 // last "more is coming" row while further pages exist. A new list that
 // extends, shortens or refreshes the old one changes only the rows that
 // differ, so the scroll position survives paging and deletions.
+//
+// Views and delegates read it through roles only, so a proxy model (sorting,
+// filtering) can stand in front of it.
 class StudentsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { StudentIdRole = Qt::UserRole + 1, LoaderRole };
+    enum Role {
+        StudentIdRole = Qt::UserRole + 1, // the student's id (text)
+        LoaderRole,                       // true on the "more is coming" row
+        CardRole,                         // const StudentCardItem*, valid until the model changes
+    };
 
     explicit StudentsListModel(QObject* parent = nullptr);
 
@@ -42,6 +49,8 @@ public:
 
     // The card of `row`; null for the loader row or outside the list.
     const StudentCardItem* itemAt(int row) const;
+    // The row of the student with `id`; -1 when it is not shown.
+    int rowOfId(const QString& id) const;
     bool isLoaderRow(int row) const { return m_loader && row == m_items.size(); }
     int studentCount() const { return m_items.size(); }
     bool hasLoaderRow() const { return m_loader; }

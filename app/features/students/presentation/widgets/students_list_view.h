@@ -1,11 +1,11 @@
 #pragma once
 
 #include "features/students/presentation/widgets/student_avatar_rules.h"
+#include "shared/widgets/pull_to_refresh.h"
+#include "shared/widgets/swipe_to_delete.h"
 
-#include <QElapsedTimer>
 #include <QListView>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <chrono>
 
@@ -20,9 +20,11 @@ class StudentsListModel;
 // - dragging a list card towards the end side (the reading direction)
 //   reveals the red delete strip; let go past 40 % of the card's width →
 //   deleteRequested, and the card waits there until finishSwipe(); the
-//   Delete key and the context menu's "حذف الطالب" ask the same;
+//   Delete key and the context menu's "حذف الطالب" ask the same
+//   (SwipeToDelete);
 // - pulling down from the top past `pullDistance`, or F5 →
-//   refreshRequested, with the refresh ring shown for 600 ms;
+//   refreshRequested, with the refresh ring shown for 600 ms
+//   (PullToRefresh);
 // - scrolling to within `pagingDistance` of the end (also when the loaded
 //   cards do not fill the area) → nearEnd.
 // With no rows it shows `emptyText` about 30 % down the window, and can
@@ -31,10 +33,10 @@ class StudentsListView : public QListView {
     Q_OBJECT
 public:
     static constexpr int pagingDistance = 200;
-    static constexpr int pullDistance = 80;
-    static constexpr qreal swipeThreshold = 0.4; // of the card's width
+    static constexpr int pullDistance = PullToRefresh::distance;
+    static constexpr qreal swipeThreshold = SwipeToDelete::threshold; // of the card's width
     static constexpr qreal gridAspectRatio = 1.3; // width / height of a grid cell
-    static constexpr std::chrono::milliseconds refreshIndicatorTime{600};
+    static constexpr std::chrono::milliseconds refreshIndicatorTime = PullToRefresh::indicatorTime;
 
     explicit StudentsListView(StudentsListModel* model, QWidget* parent = nullptr);
 
@@ -53,17 +55,15 @@ public:
     void setEmptyText(const QString& text);
     QString emptyText() const { return m_emptyText; }
 
-    // Shows the refresh ring for refreshIndicatorTime.
-    void showRefreshIndicator();
     // The ring, then refreshRequested (the pull's and F5's action).
-    void triggerRefresh();
-    bool isRefreshIndicatorShown() const { return m_refreshTimer.isActive(); }
+    void triggerRefresh() { m_pullToRefresh->trigger(); }
+    bool isRefreshIndicatorShown() const { return m_pullToRefresh->isIndicatorShown(); }
 
     // The swiped card's row (-1 when none) and its offset towards the end side.
-    int swipeRow() const { return m_swipeRow; }
-    qreal swipeOffset() const { return m_swipeOffset; }
+    int swipeRow() const { return m_swipe->row(); }
+    qreal swipeOffset() const { return m_swipe->offset(); }
     // The swipe's question was answered: a kept card slides back.
-    void finishSwipe();
+    void finishSwipe() { m_swipe->finish(); }
 
     StudentsListModel* studentsModel() const { return m_model; }
     StudentCardDelegate* cardDelegate() const { return m_delegate; }
@@ -79,6 +79,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -87,18 +88,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class Gesture { None, Swipe, Pull, Ignored };
-
+    void _configureView();
+    void _watchChanges();
+    void _attachGestures();
     void _relayout();
     void _scheduleNearEndCheck();
     void _checkNearEnd();
     void _updateTicking();
     void _tick();
-    void _setSwipe(int row, qreal offset);
-    void _paintOverlays();
+    void _paintEmptyText();
     QString _studentIdAt(int row) const;
-    // How far a horizontal move goes towards the end side (negative: back).
-    int _towardsEnd(int dx) const { return layoutDirection() == Qt::RightToLeft ? -dx : dx; }
 
     StudentsListModel* m_model;
     StudentCardDelegate* m_delegate;
@@ -107,17 +106,12 @@ private:
     int m_padding = 16;
     QString m_emptyText;
 
-    Gesture m_gesture = Gesture::None;
+    SwipeToDelete* m_swipe = nullptr;
+    PullToRefresh* m_pullToRefresh = nullptr;
     QPoint m_pressPos;
     int m_pressRow = -1;
-    bool m_pressAtTop = false;
-    int m_pull = 0;
-    int m_swipeRow = -1;
-    qreal m_swipeOffset = 0;
-    bool m_swipeWaiting = false; // let go past the threshold; waits for finishSwipe
-    QVariantAnimation m_swipeBack;
+    bool m_dragged = false; // the pointer moved since the press: not a click
 
-    QTimer m_refreshTimer;
     QTimer m_ticker;
     qreal m_spinAngle = 0;
     bool m_nearEndCheckQueued = false;
