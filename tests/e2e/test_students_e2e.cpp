@@ -21,7 +21,6 @@
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
