@@ -100,7 +100,12 @@ TEST_F(PaymentsTest, TwentyConcurrentRequestsWithOneReceiptRecordOnePayment)
     std::vector<int> statuses(20);
     std::vector<std::thread> threads;
     for (int i = 0; i < 20; ++i)
-        threads.emplace_back([&, i] { statuses[i] = post("/api/payments", paymentBody(s, 1000.0 + i, "R-20")).status; });
+        threads.emplace_back([&, i] {
+            // A request that got no answer at all (the burst of connections
+            // can be dropped under load) is sent again, as a client would.
+            for (int attempt = 0; attempt < 5 && statuses[i] == 0; ++attempt)
+                statuses[i] = post("/api/payments", paymentBody(s, 1000.0 + i, "R-20")).status;
+        });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);

@@ -71,8 +71,10 @@ namespace {
 Reply toReply(const httplib::Result& result)
 {
     Reply reply;
-    if (!result)
+    if (!result) {
+        reply.raw = "no answer: " + httplib::to_string(result.error());
         return reply;
+    }
     reply.status = result->status;
     reply.headers = result->headers;
     reply.raw = result->body;
