@@ -3,7 +3,7 @@
 #include "support/fake_auth_repository.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/utils/navigator_access.h"
+#include "core/network/session_events.h"
 #include "core/utils/screen_scale.h"
 #include "features/splash/presentation/pages/splash_page.h"
 #include "support/screenshot.h"
@@ -21,6 +21,7 @@ private Q_SLOTS:
     {
         SplashPage::setDuration(std::chrono::milliseconds(50));
         ServiceLocator::instance().registerInstance<AuthRepository>(std::make_shared<FakeAuthRepository>());
+        ServiceLocator::instance().registerInstance<SessionEvents>(std::make_shared<SessionEvents>());
     }
 
     void rootObjectSetsDirectionTitleAndDigits()
@@ -51,15 +52,20 @@ private Q_SLOTS:
         QCOMPARE(AppRouter::currentPath(), QStringLiteral("/home"));
     }
 
-    void navigatorAccessReachesTheRootNavigator()
+    void endedSessionShowsTheSignInScreen()
     {
+        const auto events = sl<SessionEvents>();
         {
             VestraApp app;
-            QVERIFY(NavigatorAccess::hasMountedScreen());
-            NavigatorAccess::go(QStringLiteral("/login"));
+            QVERIFY(AppRouter::hasMountedScreen());
+            Q_EMIT events->sessionEnded();
             QCOMPARE(AppRouter::currentPath(), QStringLiteral("/login"));
+            QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
         }
-        QVERIFY(!NavigatorAccess::hasMountedScreen());
+        // No screen left: the report is heard by nobody and nothing breaks.
+        QVERIFY(!AppRouter::hasMountedScreen());
+        Q_EMIT events->sessionEnded();
+        QVERIFY(!AppRouter::hasMountedScreen());
     }
 
     void pushForResultResumesWithThePopResult()

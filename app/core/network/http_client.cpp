@@ -22,9 +22,7 @@ struct DeleteLater {
 
 QUrl resolveUrl(const QString& baseUrl, const HttpRequest& request)
 {
-    const bool absolute = request.path.startsWith(QLatin1String("https://"))
-        || request.path.startsWith(QLatin1String("http://"));
-    QUrl url(absolute ? request.path : baseUrl + request.path);
+    QUrl url(request.isElsewhere() ? request.path : baseUrl + request.path);
     if (!request.query.isEmpty()) {
         // Encoded by hand: QUrlQuery leaves "+" alone, which servers read as a space.
         QByteArray query;
@@ -36,6 +34,33 @@ QUrl resolveUrl(const QString& baseUrl, const HttpRequest& request)
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     }
     return url;
+}
+
+int portOf(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// A full address on the client's own server as a path under its base
+// address, so the hooks treat it like every other request to the server;
+// any other text unchanged.
+QString pathOnServer(const QString& baseUrl, const QString& path)
+{
+    if (!path.startsWith(QLatin1String("https://")) && !path.startsWith(QLatin1String("http://")))
+        return path;
+    const QUrl base(baseUrl);
+    const QUrl url(path);
+    if (!base.isValid() || !url.isValid() || url.scheme() != base.scheme() || url.host() != base.host()
+        || portOf(url) != portOf(base) || !url.userInfo().isEmpty())
+        return path;
+    const QString basePath = base.path(QUrl::FullyEncoded);
+    QString rest = url.path(QUrl::FullyEncoded);
+    if (!rest.startsWith(basePath + QLatin1Char('/')))
+        return path;
+    rest = rest.mid(basePath.size());
+    if (url.hasQuery())
+        rest += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    return rest;
 }
 
 HttpFailureKind kindOf(QNetworkReply::NetworkError error)
@@ -169,6 +194,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (request.options.contentType)
         request.setHeader("Content-Type", request.options.contentType->toUtf8());
 
+    request.path = pathOnServer(m_baseUrl, request.path);
+
     // A copy, so that hooks added meanwhile do not disturb this request.
     const auto interceptors = m_interceptors;
     for (const auto& interceptor : interceptors)
@@ -217,6 +244,8 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     }
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A redirect to another host must not carry the session token along.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     qCDebug(lcHttp).noquote() << "➡️ [HTTP]" << request.method << request.path;
 

@@ -193,7 +193,8 @@ private Q_SLOTS:
         });
         server.on("POST", "/api/logout", FakeResponse::json(200, "{}"));
         Fixture f(server.baseUrl());
-        auto bloc = AuthBloc::create(f.repository);
+        int signedIn = 0; // the system lists sync the root object hangs here
+        auto bloc = AuthBloc::create(f.repository, [&] { ++signedIn; });
         QList<AuthState> seen;
         connect(bloc.get(), &BlocBase::stateChanged, this, [&] { seen << bloc->state(); });
 
@@ -203,14 +204,18 @@ private Q_SLOTS:
         seen.clear();
         bloc->add(LoginRequested{"admin", "wrong"});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthError{"خطأ في البيانات"}}));
+        QCOMPARE(signedIn, 0);
 
         seen.clear();
         bloc->add(LoginRequested{"admin", "right"});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthSuccess{}}));
+        QCOMPARE(signedIn, 1);
 
+        // A stored session found at start is not a sign-in.
         seen.clear();
         bloc->add(CheckAuthStatus{});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthSuccess{}}));
+        QCOMPARE(signedIn, 1);
 
         seen.clear();
         bloc->add(LogoutRequested{});

@@ -11,7 +11,6 @@
 namespace {
 
 const QString kDeviceIdKey = QStringLiteral("device_id");
-const QString kTokenKey = QStringLiteral("auth_token");
 
 // A JSON scalar as the text the server meant (17 → "17").
 QString jsonText(const Json& value)
@@ -106,7 +105,7 @@ QCoro::Task<bool> AuthRemoteDataSourceImpl::login(QString username, QString pass
             && !data["device"]["id"].is_null())
             storedDevice = jsonText(data["device"]["id"]);
 
-        co_await m_tokenStore->write(kTokenKey, token);
+        co_await m_tokenStore->write(SecureStore::authTokenKey, token);
         co_await m_preferences->setString(kDeviceIdKey, storedDevice);
         qCInfo(lcAuth).noquote() << "✅ [Auth] signed in";
         co_return true;

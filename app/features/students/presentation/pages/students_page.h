@@ -101,7 +101,6 @@ private:
     void _scheduleRetry();
     void _close();
     QCoro::Task<> _pushAndRefresh(QWidget* page);
-    QCoro::Task<> _readAvatarToken();
 
     std::shared_ptr<StudentsBloc> m_bloc;
     bool m_showBackButton;
@@ -109,7 +108,6 @@ private:
     QString m_searchText;
     QList<StageTab> m_stageTabs;
     bool m_listWasShown = false; // the last state drawn was StudentsLoaded
-    bool m_tokenRequested = false;
 
     AppHeader* m_header = nullptr;
     AppSearchBar* m_searchBar = nullptr;
