@@ -2,6 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/network/http_client.h"
 #include "core/platform/platform_services.h"
+#include "core/utils/logging.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    installLogFormat();
     QCoreApplication::setOrganizationName(QStringLiteral("Vestra"));
     QCoreApplication::setApplicationName(QStringLiteral("vestra"));
 
@@ -27,22 +29,24 @@ int main(int argc, char** argv)
     // 2. The windowing toolkit.
     QApplication app(argc, argv);
 
+    installQtTranslations();
+
     const auto config = AppConfigLoader::load(app.arguments(), QProcessEnvironment::systemEnvironment());
     if (!config) {
         QTextStream(stderr) << "vestra: " << config.error() << "\n"
                             << "Run `vestra --help` for the options.\n";
-        showStartupError(config.error() + QStringLiteral("\n\nشغّل البرنامج بالخيار --help لعرض الخيارات."));
-        return 2;
+        failStartup(config.error() + QStringLiteral("\n\nشغّل البرنامج بالخيار --help لعرض الخيارات."), 2);
+        return app.exec();
     }
     AppConfig::setCurrent(*config);
 
     // Trust the school's own certificate authority before any request goes
-    // out (the photo loader and the API client share one connection pool).
+    // out (every request shares one connection pool).
     if (!config->caCertificatePath.isEmpty()) {
         if (const auto trusted = HttpClient::installTrustedCa(config->caCertificatePath); !trusted) {
             QTextStream(stderr) << "vestra: " << trusted.error() << "\n";
-            showStartupError(trusted.error());
-            return 2;
+            failStartup(trusted.error(), 2);
+            return app.exec();
         }
     }
 

@@ -9,12 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
-// Start-up with a cache file that is not a database: a window names the
-// file and either starts with a fresh cache or quits; nothing crashes.
+// Start-up with a cache that cannot be opened: a window in Arabic names the
+// file; a damaged file can be moved aside (start-up goes on with a fresh
+// cache), any other problem only lets the user quit; nothing crashes.
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -42,13 +46,50 @@ private Q_SLOTS:
         config.serverBaseUrl = QStringLiteral("http://127.0.0.1:9"); // nothing listens: lists sync fails quietly
         AppConfig::setCurrent(config);
         const QString path = DatabaseHelper::defaultFilePath();
+        // What an earlier run left (a fresh cache, moved-aside files) goes.
+        QDir(QFileInfo(path).path()).removeRecursively();
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));
     }
 
-    // Runs first: the broken file is still in place.
+    void qtDialogsSpeakArabic()
+    {
+        QVERIFY(installQtTranslations());
+        QMessageBox box(QMessageBox::Critical, "t", "m", QMessageBox::Close);
+        QCOMPARE(box.button(QMessageBox::Close)->text(), QStringLiteral("أغلق"));
+    }
+
+    // Runs before any open succeeds: the data folder is a plain file, so it
+    // cannot be made. Nothing to move aside: the only way out is quitting.
+    void cacheFolderThatCannotBeMadeOffersOnlyQuitting()
+    {
+        const QString folder = QFileInfo(DatabaseHelper::defaultFilePath()).path();
+        QVERIFY(QDir().rename(folder, folder + ".kept"));
+        const auto restore = qScopeGuard([folder] {
+            QFile::remove(folder);
+            QDir().rename(folder + ".kept", folder);
+        });
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        {
+            Startup startup;
+            QSignalSpy failed(&startup, &Startup::failed);
+            startup.start();
+            QTRY_VERIFY(shownMessageBox());
+            QMessageBox* box = shownMessageBox();
+            QVERIFY(box->text().startsWith(QStringLiteral("تعذّر إنشاء مجلد ذاكرة البيانات المحلية")));
+            QVERIFY(box->detailedText().isEmpty());
+            QCOMPARE(box->buttons().size(), 1);
+            clickButton(box, QStringLiteral("إغلاق البرنامج"));
+            QTRY_COMPARE(failed.count(), 1);
+            QCOMPARE(failed.at(0).at(0).toInt(), 4);
+        }
+    }
+
+    // The broken file is still in place.
     void brokenCacheCanBeQuit()
     {
         Startup startup;
@@ -56,6 +97,9 @@ private Q_SLOTS:
         startup.start();
         QTRY_VERIFY(shownMessageBox());
         QVERIFY(shownMessageBox()->text().contains(DatabaseHelper::defaultFilePath()));
+        // The driver's English stays in the log.
+        QVERIFY(shownMessageBox()->detailedText().isEmpty());
+        QCOMPARE(shownMessageBox()->buttons().size(), 2);
         clickButton(shownMessageBox(), QStringLiteral("إغلاق البرنامج"));
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toInt(), 4);
@@ -69,8 +113,11 @@ private Q_SLOTS:
         QSignalSpy finished(&startup, &Startup::finished);
         startup.start();
         QTRY_VERIFY(shownMessageBox());
+        // Closing the question (the only window) must not end the program.
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
         clickButton(shownMessageBox(), QStringLiteral("نقل الملف جانباً والبدء من جديد"));
         QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         QVERIFY(startup.app());
         QVERIFY(startup.app()->window()->isVisible());
         const QDir folder = QFileInfo(DatabaseHelper::defaultFilePath()).dir();

@@ -20,12 +20,13 @@
 // with DatabaseHelper::moveBrokenFileAside() and a fresh cache started.
 class DatabaseOpenException : public CacheException {
 public:
-    DatabaseOpenException(QString filePath, QString reason, bool fileDamaged);
+    DatabaseOpenException(QString filePath, QString reason, bool fileDamaged, bool folderMissing = false);
     const char* what() const noexcept override { return m_what.constData(); }
 
-    QString filePath; // the file that failed
-    QString reason;   // the driver's error text (English, for the details)
-    bool fileDamaged; // not a database or corrupt (as opposed to e.g. no access)
+    QString filePath;   // the file that failed
+    QString reason;     // the driver's error text (English, for the log)
+    bool fileDamaged;   // not a database or corrupt (as opposed to e.g. no access)
+    bool folderMissing; // its folder does not exist and cannot be made
 
 private:
     QByteArray m_what;

@@ -83,6 +83,47 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error)
     return HttpFailureKind::other;
 }
 
+// What went wrong on the way to the server, in words for the user (Qt's own
+// text is English and goes to the log only).
+QString describeTransportError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("رفض الخادم الاتصال");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("لم يُعثر على الخادم، تأكد من عنوانه");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("انتهت مهلة الاتصال بالخادم");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("أُلغي الاتصال بالخادم قبل اكتماله");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("تعذّر إنشاء اتصال آمن بالخادم (شهادة غير موثوقة)");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("أغلق الخادم الاتصال قبل أن يجيب");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("الشبكة غير متاحة على هذا الجهاز");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("أعاد الخادم توجيه الطلب إلى عنوان غير مقبول");
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProxyConnectionRefusedError && error < QNetworkReply::ContentAccessDenied)
+        return QStringLiteral("تعذّر الاتصال عبر الخادم الوسيط");
+    return QStringLiteral("تعذّر الاتصال بالخادم");
+}
+
+QString describeTimeout(HttpFailureKind kind)
+{
+    switch (kind) {
+    case HttpFailureKind::sendTimeout: return QStringLiteral("انتهت مهلة إرسال الطلب إلى الخادم");
+    case HttpFailureKind::receiveTimeout: return QStringLiteral("انتهت مهلة انتظار رد الخادم");
+    default: return QStringLiteral("انتهت مهلة الاتصال بالخادم");
+    }
+}
+
 Json decodeBody(const QByteArray& raw)
 {
     if (raw.isEmpty())
@@ -235,7 +276,8 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     } else if (const MultipartBody* multipart = std::get_if<MultipartBody>(&request.body)) {
         auto encoded = encodeMultipart(*multipart);
         if (!encoded) {
-            qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "- file not readable";
+            if (!request.options.quiet)
+                qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "- file not readable";
             throw HttpFailure(request, HttpFailureKind::other, std::nullopt, {}, encoded.error());
         }
         payload = std::move(encoded->body);
@@ -264,24 +306,29 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
 
     const auto* watchdog = new RequestWatchdog(reply.get(), limitsFor(m_timeouts, request.options));
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [path = request.path](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            qCWarning(lcHttp).noquote() << "🔐 [HTTP] TLS rejected for" << path << "-" << error.errorString();
-    });
+    const bool quiet = request.options.quiet;
+    if (!quiet) {
+        QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [path = request.path](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                qCWarning(lcHttp).noquote() << "🔐 [HTTP] TLS rejected for" << path << "-" << error.errorString();
+        });
+    }
 
     co_await reply.get();
 
     if (const auto expired = watchdog->expired()) {
-        qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(*expired);
-        throw HttpFailure(request, *expired);
+        if (!quiet)
+            qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(*expired);
+        throw HttpFailure(request, *expired, std::nullopt, {}, describeTimeout(*expired));
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() && reply->error() != QNetworkReply::NoError) {
         const HttpFailureKind kind = kindOf(reply->error());
-        qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(kind)
-                                    << "-" << reply->errorString();
-        throw HttpFailure(request, kind, std::nullopt, {}, reply->errorString());
+        if (!quiet)
+            qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(kind)
+                                        << "-" << reply->errorString();
+        throw HttpFailure(request, kind, std::nullopt, {}, describeTransportError(reply->error()));
     }
 
     HttpResponse response;

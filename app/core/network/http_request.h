@@ -34,6 +34,9 @@ struct RequestOptions {
     std::optional<QString> contentType;
     // Extra headers for this request only.
     HttpHeaders headers;
+    // The caller drops a failure silently (the start-up lists sync): the
+    // client writes no warning for it.
+    bool quiet = false;
 };
 
 // One file of a multipart body, read from disk when the request is sent.

@@ -289,12 +289,16 @@ void TestHttpClient::transportFailures_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("withHooks");
     QTest::addColumn<HttpFailureKind>("kind");
-    QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError;
-    QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError;
-    QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout;
-    QTest::newRow("upload never read") << "unread" << true << HttpFailureKind::sendTimeout;
-    QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout;
-    QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout;
+    // The bare client's own words (Arabic, for the user); the hooks drop them.
+    QTest::addColumn<QString>("description");
+    QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError << "";
+    QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError
+                                          << "رفض الخادم الاتصال";
+    QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout << "";
+    QTest::newRow("upload never read") << "unread" << true << HttpFailureKind::sendTimeout << "";
+    QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout << "";
+    QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout
+                                                  << "انتهت مهلة انتظار رد الخادم";
 }
 
 void TestHttpClient::transportFailures()
@@ -302,6 +306,7 @@ void TestHttpClient::transportFailures()
     QFETCH(QString, situation);
     QFETCH(bool, withHooks);
     QFETCH(HttpFailureKind, kind);
+    QFETCH(QString, description);
 
     UnansweredPort unanswered;
     SilentPort silent;
@@ -328,7 +333,7 @@ void TestHttpClient::transportFailures()
     QCOMPARE(failure->kind, kind);
     QVERIFY(!failure->response);
     QCOMPARE(failure->errorIs<NoInternetException>(), withHooks);
-    QVERIFY(withHooks ? !failure->description : true);
+    QCOMPARE(failure->description.value_or(QString()), description);
 }
 
 void TestHttpClient::slowAnswerWithinLimitsArrives_data()

@@ -133,6 +133,31 @@ private Q_SLOTS:
         QCOMPARE(ids(SystemListFallbacks::gradeChoices()), (QList<qint64>{1, 4, 10, 13}));
     }
 
+    // The start-up sync drops its failure without a word; a sync the user
+    // started (the lists screen) keeps the client's warnings.
+    void quietSyncLogsNothing_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("start-up (quiet)") << true;
+        QTest::newRow("asked for") << false;
+    }
+    void quietSyncLogsNothing()
+    {
+        QFETCH(bool, quiet);
+        useServer(QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort()));
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                    const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+        });
+        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants(quiet));
+        qInstallMessageHandler(previous);
+        QVERIFY(!result);
+        QCOMPARE(warnings.size(), quiet ? 0 : 5);
+    }
+
     void storesEachListUnderItsKey_data()
     {
         QTest::addColumn<QString>("key");

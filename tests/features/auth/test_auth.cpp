@@ -103,8 +103,9 @@ private Q_SLOTS:
         QTest::newRow("422 without message") << 422 << "[]" << "اسم المستخدم أو كلمة المرور غير صحيحة";
         QTest::newRow("202 success other than 200/201") << 202 << R"({"token":"t"})" << "بيانات الدخول غير صحيحة";
         QTest::newRow("no token") << 200 << R"({"data":{"user":{}}})" << "لم يتم إرسال توكن من السيرفر";
-        QTest::newRow("429") << 429 << R"({"message":"slow down"})"
-                             << connection + "تأكد من صحة الرابط أو جودة الإنترنت";
+        QTest::newRow("429 with message") << 429 << R"({"message":"محاولات دخول كثيرة، يرجى المحاولة بعد قليل."})"
+                                          << "محاولات دخول كثيرة، يرجى المحاولة بعد قليل.";
+        QTest::newRow("429 without message") << 429 << "" << "محاولات دخول كثيرة، حاول مرة أخرى بعد قليل";
         QTest::newRow("404 with message") << 404 << R"({"message":"غير موجود"})" << connection + "غير موجود";
         QTest::newRow("404 without message") << 404 << "" << connection + "خطأ في الخادم (404).";
         QTest::newRow("token not a text") << 200 << R"({"token":5})" << "حدث خطأ غير متوقع: ";

@@ -43,6 +43,14 @@ ServerException fromHttpFailure(const HttpFailure& failure)
                                    QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة")),
                                401);
     }
+    // Too many attempts: the server's own words say when to try again (not a
+    // connection problem).
+    if (status && *status == 429) {
+        const Json body = failure.response ? failure.response->body : Json();
+        return ServerException(bodyMessage(body).value_or(
+                                   QStringLiteral("محاولات دخول كثيرة، حاول مرة أخرى بعد قليل")),
+                               429);
+    }
     QString detail;
     if (const auto* server = failure.errorAs<ServerException>())
         detail = server->message;
