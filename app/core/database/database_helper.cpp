@@ -1,10 +1,10 @@
 #include "core/database/database_helper.h"
 
 #include "core/database/database_schema.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -193,7 +193,7 @@ QCoro::Task<QString> DatabaseHelper::moveBrokenFileAside()
 
 QString DatabaseHelper::_moveAsideOnThread()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = m_filePath + QStringLiteral(".broken-") + stamp;
     for (int n = 1; QFile::exists(target); ++n)
         target = m_filePath + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);

@@ -1,11 +1,13 @@
 #include "core/database/database_helper.h"
 #include "core/database/database_schema.h"
+#include "core/utils/clock.h"
 #include "support/async_test.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -274,8 +276,10 @@ private Q_SLOTS:
         QVERIFY(error->message.contains(m_path));
         QVERIFY(!error->reason.isEmpty());
 
+        Clock::setSource([] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         const QString moved = runTask(helper->moveBrokenFileAside());
-        QVERIFY(moved.startsWith(m_path + QStringLiteral(".broken-")));
+        QCOMPARE(moved, m_path + QStringLiteral(".broken-20241231-235959"));
         QVERIFY(QFile::exists(moved));
         QVERIFY(!othersMay(moved));
         QVERIFY(!QFile::exists(m_path));

@@ -1,8 +1,10 @@
 #include "core/database/database_helper.h"
+#include "core/utils/clock.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "support/async_test.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,10 +78,11 @@ private Q_SLOTS:
 
     void rowWithoutCreationTimeGetsTheCurrentTime()
     {
+        // A fixed clock: the test gives the same answer at midnight.
+        Clock::setSource([] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         const QVariantMap row = StudentsLocalDataSourceImpl::_studentToDbMap(student("1", "a", "b", 1, ""));
-        const QDateTime written = QDateTime::fromString(row["created_at"].toString(), Qt::ISODate);
-        QVERIFY2(written.isValid(), qPrintable(row["created_at"].toString()));
-        QCOMPARE(written.date(), QDate::currentDate());
+        QCOMPARE(row["created_at"].toString(), QStringLiteral("2024-12-31T23:59:59"));
     }
 
     void readsNewestFirstWithStageAndEveryWord_data()

@@ -1,9 +1,9 @@
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 
 #include "core/database/database_helper.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
-#include <QDateTime>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -48,7 +48,7 @@ QVariantMap StudentsLocalDataSourceImpl::_studentToDbMap(const Student& student)
     Json json = student.toJson();
     json.erase("local_image_path");
     const QString createdAt = student.createdAt.isEmpty()
-        ? QDateTime::currentDateTime().toString(Qt::ISODate)
+        ? Clock::now().toString(Qt::ISODate)
         : student.createdAt;
     return {
         {QStringLiteral("id"), student.id},
