@@ -92,6 +92,10 @@ public:
     template <class F>
     QCoro::Task<DbResultOf<F>> transaction(F work);
 
+    // Tests only: the `n`-th statement run from now on (1: the next one) fails
+    // as a real SQLite failure would; 0 switches this off. See Sql::failStatement.
+    static void failStatement(int n) { Sql::failStatement(n); }
+
     // Forgets the cached installments list (after a recorded payment).
     QCoro::Task<> invalidateInstallmentsCache();
 
