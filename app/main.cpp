@@ -3,12 +3,43 @@
 #include "core/network/http_client.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/logging.h"
+#include "features/splash/presentation/pages/splash_page.h"
 #include "startup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+
+// For the start-up benchmark (bench/startup_bench): once the splash has been
+// painted for the first time, print "first-paint" and quit.
+class FirstPaintProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && qobject_cast<SplashPage*>(watched)) {
+            m_seen = true;
+            // Queued: runs once this paint (and the frame it belongs to) is done.
+            QMetaObject::invokeMethod(qApp, [] {
+                std::fputs("first-paint\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,6 +61,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     installQtTranslations();
+    if (qEnvironmentVariableIsSet("VESTRA_FIRST_PAINT_PROBE"))
+        app.installEventFilter(new FirstPaintProbe(&app));
 
     const auto config = AppConfigLoader::load(app.arguments(), QProcessEnvironment::systemEnvironment());
     if (!config) {
