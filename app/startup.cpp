@@ -1,11 +1,13 @@
 #include "startup.h"
 
 #include "app.h"
+#include "core/constants/app_theme.h"
 #include "core/database/database_helper.h"
 #include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/logging.h"
+#include "features/splash/presentation/pages/splash_page.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 
 #include <QCoroSignal>
@@ -111,6 +113,8 @@ QCoro::Task<> Startup::run()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Start-up may be dropped while it waits (tests): nothing runs on then.
     const QPointer<Startup> self(this);
+    // The splash's emblem is decoded meanwhile on a worker.
+    SplashPage::preloadLogo(qGuiApp->devicePixelRatio());
 
     // 3. The SQLite engine.
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
@@ -125,7 +129,11 @@ QCoro::Task<> Startup::run()
     for (;;) {
         std::optional<DatabaseOpenException> problem;
         try {
-            co_await DatabaseHelper::instance()->open();
+            // The opening runs on the database thread; the fonts load here
+            // meanwhile.
+            QCoro::Task<> opening = DatabaseHelper::instance()->open();
+            AppTheme::loadFonts();
+            co_await std::move(opening);
         } catch (const DatabaseOpenException& error) {
             problem = error;
         }

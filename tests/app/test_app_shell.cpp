@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 // The root object, its routes and the splash screen.
 class TestAppShell : public QObject {
     Q_OBJECT
@@ -42,6 +44,19 @@ private Q_SLOTS:
             saveShot(app.window(), QStringLiteral("splash"), width);
         QTRY_COMPARE(AppRouter::currentPath(), QStringLiteral("/login"));
         QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
+    }
+
+    // The emblem decoded on a worker ahead of time is the one the page shows.
+    void splashShowsThePreloadedLogo()
+    {
+        SplashPage::preloadLogo(1.0);
+        QTRY_VERIFY(SplashPage::logoPreloaded());
+        SplashPage page;
+        const QList<QLabel*> labels = page.findChildren<QLabel*>();
+        const auto withPicture = std::find_if(labels.cbegin(), labels.cend(),
+                                              [](const QLabel* label) { return !label->pixmap().isNull(); });
+        QVERIFY(withPicture != labels.cend());
+        QVERIFY((*withPicture)->pixmap().width() <= 260);
     }
 
     void splashRemovedEarlyDoesNotNavigate()

@@ -117,6 +117,11 @@ AppTheme::Theme AppTheme::lightTheme()
     return Theme{palette, font(14), styleSheet() + controlsStyleSheet()};
 }
 
+void AppTheme::loadFonts()
+{
+    loadBundledFonts();
+}
+
 void AppTheme::apply(QApplication& app)
 {
     loadBundledFonts();
