@@ -7,9 +7,10 @@
 #include "core/di/service_locator.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/logging.h"
-#include "features/splash/presentation/pages/splash_page.h"
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "features/splash/presentation/pages/splash_page.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTranslator>
+#include <QtConcurrent>
 
 namespace {
 
@@ -113,7 +115,8 @@ QCoro::Task<> Startup::run()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Start-up may be dropped while it waits (tests): nothing runs on then.
     const QPointer<Startup> self(this);
-    // The splash's emblem is decoded meanwhile on a worker.
+    // The fonts and the splash's emblem load meanwhile on workers.
+    QFuture<void> fonts = QtConcurrent::run(&AppTheme::loadFonts);
     SplashPage::preloadLogo(qGuiApp->devicePixelRatio());
 
     // 3. The SQLite engine.
@@ -129,11 +132,7 @@ QCoro::Task<> Startup::run()
     for (;;) {
         std::optional<DatabaseOpenException> problem;
         try {
-            // The opening runs on the database thread; the fonts load here
-            // meanwhile.
-            QCoro::Task<> opening = DatabaseHelper::instance()->open();
-            AppTheme::loadFonts();
-            co_await std::move(opening);
+            co_await DatabaseHelper::instance()->open();
         } catch (const DatabaseOpenException& error) {
             problem = error;
         }
@@ -189,7 +188,10 @@ QCoro::Task<> Startup::run()
     // 6. Refresh the system lists in the background.
     syncListsWhenSignedIn();
 
-    // 7. The root object and its first screen.
+    // 7. The root object and its first screen (its theme needs the fonts).
+    co_await fonts;
+    if (!self)
+        co_return;
     m_app = std::make_unique<VestraApp>();
     m_app->show();
     QGuiApplication::setQuitOnLastWindowClosed(true);
