@@ -23,18 +23,6 @@
 
 namespace {
 
-// The start-up refresh of the system lists, sent only with a stored session
-// (without one every request would be refused, and a sign-in starts the sync
-// anyway). Its failure is dropped without a word: the screens use the lists
-// stored last, or the fixed fallbacks.
-QCoro::Task<> syncListsWhenSignedIn()
-{
-    const auto auth = sl<AuthRepository>();
-    const bool signedIn = co_await auth->checkSession();
-    if (!signedIn)
-        co_return;
-    co_await AppConstantsManager::syncSystemConstants(/*quiet=*/true);
-}
 
 // Asks what to do about a cache file that cannot be opened. true: move it
 // aside and start with a fresh cache; false: quit. Only a damaged file can be
@@ -68,6 +56,16 @@ QCoro::Task<bool> askAboutBrokenCache(const DatabaseOpenException& error)
 }
 
 } // namespace
+
+QCoro::Task<bool> syncListsWhenSignedIn()
+{
+    const auto auth = sl<AuthRepository>();
+    const bool signedIn = co_await auth->checkSession();
+    if (!signedIn)
+        co_return false;
+    co_await AppConstantsManager::syncSystemConstants(/*quiet=*/true);
+    co_return true;
+}
 
 QCoro::Task<> showStartupError(QString message)
 {

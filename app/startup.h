@@ -14,6 +14,13 @@ QCoro::Task<> showStartupError(QString message);
 // Shows a start-up problem, then ends the event loop with `exitCode`.
 QCoro::Task<> failStartup(QString message, int exitCode);
 
+// The start-up refresh of the system lists, sent only with a stored session
+// (without one every request would be refused and the 401 rule would cut the
+// splash short; a sign-in starts the sync anyway). Its failure is dropped
+// without a word: the screens use the lists stored last, or the fallbacks.
+// Completes with whether it was sent.
+QCoro::Task<bool> syncListsWhenSignedIn();
+
 // Loads Qt's own Arabic texts, so the standard dialogs (message boxes, file
 // dialogs, print dialogs) speak the program's language. False when the
 // translation files are not installed.

@@ -1,8 +1,15 @@
 #include "app.h"
 #include "core/config/app_config.h"
 #include "core/database/database_helper.h"
+#include "core/di/service_locator.h"
+#include "core/network/dio_client.h"
+#include "core/storage/memory_secure_store.h"
+#include "core/storage/preference_store.h"
 #include "features/splash/presentation/pages/splash_page.h"
 #include "startup.h"
+#include "support/async_test.h"
+#include "support/fake_auth_repository.h"
+#include "support/fake_http_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Start-up with a cache that cannot be opened: a window in Arabic names the
@@ -122,6 +130,35 @@ private Q_SLOTS:
         QVERIFY(startup.app()->window()->isVisible());
         const QDir folder = QFileInfo(DatabaseHelper::defaultFilePath()).dir();
         QCOMPARE(folder.entryList({DatabaseHelper::fileName + ".broken-*"}).size(), 1);
+    }
+
+    // Without a stored session the start-up lists sync is not sent (every
+    // request would be refused, and the 401 rule would cut the splash short).
+    void listsSyncWaitsForASession_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::newRow("no session") << false;
+        QTest::newRow("session stored") << true;
+    }
+    void listsSyncWaitsForASession()
+    {
+        QFETCH(bool, session);
+        FakeHttpServer server;
+        QVERIFY(server.start());
+        for (const char* path : {"/api/educational-stages", "/api/grades", "/api/sections",
+                                 "/api/transportation-sectors"})
+            server.on("GET", path, FakeResponse::json(200, R"({"data":[]})"));
+        server.on("GET", "/api/system-constants", FakeResponse::json(200, R"({"data":{}})"));
+        QTemporaryDir dir;
+        auto auth = std::make_shared<FakeAuthRepository>();
+        auth->hasSession = session;
+        auto& registry = ServiceLocator::instance();
+        registry.registerInstance<AuthRepository>(auth);
+        registry.registerInstance<HttpClient>(createDioClient(std::make_shared<MemorySecureStore>(), server.baseUrl()));
+        registry.registerInstance<PreferenceStore>(std::make_shared<PreferenceStore>(dir.filePath("prefs.ini")));
+
+        QCOMPARE(runTask(syncListsWhenSignedIn()), session);
+        QCOMPARE(server.requests().size(), session ? std::size_t(5) : std::size_t(0));
     }
 };
 
