@@ -30,7 +30,8 @@ QCoro::Task<std::optional<HttpFailure>> AuthInterceptor::onResponse(const HttpRe
 
     // Only the session ends: the device identity and the cached lists stay.
     co_await _tokenStore->remove(SecureStore::authTokenKey);
-    qCInfo(lcHttp).noquote() << "🔒 [HTTP] 401 on" << request.path << "- session ended";
+    if (!request.options.quiet)
+        qCInfo(lcHttp).noquote() << "🔒 [HTTP] 401 on" << request.path << "- session ended";
     if (_sessionEvents)
         Q_EMIT _sessionEvents->sessionEnded();
     co_return HttpFailure(request, HttpFailureKind::badResponse, response, UnauthenticatedException());

@@ -35,7 +35,7 @@ struct RequestOptions {
     // Extra headers for this request only.
     HttpHeaders headers;
     // The caller drops a failure silently (the start-up lists sync): the
-    // client writes no warning for it.
+    // client and its hooks write no line about it.
     bool quiet = false;
 };
 
