@@ -21,8 +21,9 @@
 #include <QTranslator>
 #include <QtConcurrent>
 
-namespace {
+#include <memory>
 
+namespace {
 
 // Asks what to do about a cache file that cannot be opened. true: move it
 // aside and start with a fresh cache; false: quit. Only a damaged file can be
@@ -84,17 +85,17 @@ QCoro::Task<> failStartup(QString message, int exitCode)
 
 bool installQtTranslations()
 {
-    static QTranslator* translator = nullptr;
-    if (translator)
+    static bool installed = false;
+    if (installed)
         return true;
-    auto* loaded = new QTranslator(qApp);
-    if (!loaded->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    auto translator = std::make_unique<QTranslator>(qApp);
+    if (!translator->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         qCWarning(lcApp).noquote() << "⚠️ [App] Qt's Arabic translations not found; standard dialogs stay in English";
-        delete loaded;
         return false;
     }
-    QCoreApplication::installTranslator(loaded);
-    translator = loaded;
+    // Owned by the application object from here on.
+    QCoreApplication::installTranslator(translator.release());
+    installed = true;
     return true;
 }
 
