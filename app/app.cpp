@@ -2,16 +2,19 @@
 
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
+#include "core/network/session_events.h"
+#include "core/system_lists/app_constants_manager.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/utils/navigator_access.h"
 #include "core/utils/screen_scale.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
+#include "features/students/data/datasources/student_photo_remote_data_source.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QApplication>
@@ -80,10 +83,26 @@ VestraApp::VestraApp()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app->setApplicationDisplayName(QString::fromUtf8(title));
 
+    // Student photos come through the photo data source (resolved at the
+    // first photo, so the HTTP client is still made only when needed).
+    AvatarImageCache::instance().setPhotoSource([](QString address) -> QCoro::Task<QByteArray> {
+        const auto photos = sl<StudentPhotoRemoteDataSource>();
+        co_return co_await photos->fetchPhoto(std::move(address));
+    });
+
     registerRoutes();
     m_window = new AppWindow;
     AppRouter::attach(m_window->navigator());
     AppRouter::go(QString::fromLatin1(AppRouter::initialPath));
+
+    // A session the server refused shows the sign-in screen (once a screen
+    // is up; before that the splash leads there anyway).
+    if (ServiceLocator::instance().isRegistered<SessionEvents>()) {
+        connect(sl<SessionEvents>().get(), &SessionEvents::sessionEnded, this, [] {
+            if (AppRouter::hasMountedScreen())
+                AppRouter::go(QStringLiteral("/login"));
+        });
+    }
 }
 
 VestraApp::~VestraApp()
@@ -92,7 +111,6 @@ VestraApp::~VestraApp()
         m_authBloc->close();
     if (m_studentsBloc)
         m_studentsBloc->close();
-    NavigatorAccess::uninstall();
     delete m_window;
     g_instance = nullptr;
 }
@@ -102,7 +120,9 @@ VestraApp* VestraApp::instance() { return g_instance; }
 std::shared_ptr<AuthBloc> VestraApp::authBloc()
 {
     if (!m_authBloc) {
-        m_authBloc = AuthBloc::create(sl<AuthRepository>());
+        // A sign-in through the form fetches the system lists: the start-up
+        // sync is not sent without a session.
+        m_authBloc = AuthBloc::create(sl<AuthRepository>(), [] { AppConstantsManager::syncSystemConstants(); });
         // Sent on the next turn of the event loop, so that the screen that
         // asked for the Bloc is listening before the check can finish.
         QMetaObject::invokeMethod(

@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
   # client: Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev qt6-charts-dev qt6-pdf-dev
   libgl-dev libqt6opengl6-dev qt6-svg-dev qt6-tools-dev-tools
   # server

@@ -3,7 +3,7 @@
 #include "support/fake_auth_repository.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/utils/navigator_access.h"
+#include "core/network/session_events.h"
 #include "core/utils/screen_scale.h"
 #include "features/splash/presentation/pages/splash_page.h"
 #include "support/screenshot.h"
@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 // The root object, its routes and the splash screen.
 class TestAppShell : public QObject {
     Q_OBJECT
@@ -21,6 +23,7 @@ private Q_SLOTS:
     {
         SplashPage::setDuration(std::chrono::milliseconds(50));
         ServiceLocator::instance().registerInstance<AuthRepository>(std::make_shared<FakeAuthRepository>());
+        ServiceLocator::instance().registerInstance<SessionEvents>(std::make_shared<SessionEvents>());
     }
 
     void rootObjectSetsDirectionTitleAndDigits()
@@ -58,6 +61,19 @@ private Q_SLOTS:
         QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
     }
 
+    // The emblem decoded on a worker ahead of time is the one the page shows.
+    void splashShowsThePreloadedLogo()
+    {
+        SplashPage::preloadLogo(1.0);
+        QTRY_VERIFY(SplashPage::logoPreloaded());
+        SplashPage page;
+        const QList<QLabel*> labels = page.findChildren<QLabel*>();
+        const auto withPicture = std::find_if(labels.cbegin(), labels.cend(),
+                                              [](const QLabel* label) { return !label->pixmap().isNull(); });
+        QVERIFY(withPicture != labels.cend());
+        QVERIFY((*withPicture)->pixmap().width() <= 260);
+    }
+
     void splashRemovedEarlyDoesNotNavigate()
     {
         VestraApp app;
@@ -66,15 +82,20 @@ private Q_SLOTS:
         QCOMPARE(AppRouter::currentPath(), QStringLiteral("/home"));
     }
 
-    void navigatorAccessReachesTheRootNavigator()
+    void endedSessionShowsTheSignInScreen()
     {
+        const auto events = sl<SessionEvents>();
         {
             VestraApp app;
-            QVERIFY(NavigatorAccess::hasMountedScreen());
-            NavigatorAccess::go(QStringLiteral("/login"));
+            QVERIFY(AppRouter::hasMountedScreen());
+            Q_EMIT events->sessionEnded();
             QCOMPARE(AppRouter::currentPath(), QStringLiteral("/login"));
+            QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
         }
-        QVERIFY(!NavigatorAccess::hasMountedScreen());
+        // No screen left: the report is heard by nobody and nothing breaks.
+        QVERIFY(!AppRouter::hasMountedScreen());
+        Q_EMIT events->sessionEnded();
+        QVERIFY(!AppRouter::hasMountedScreen());
     }
 
     void pushForResultResumesWithThePopResult()

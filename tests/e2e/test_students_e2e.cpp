@@ -1,7 +1,9 @@
 #include "app.h"
 #include "core/config/app_config.h"
+#include "core/database/database_helper.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
+#include "core/storage/preference_store.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
@@ -21,6 +23,9 @@
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +76,9 @@ private Q_SLOTS:
         AppConfig config;
         config.serverBaseUrl = m_server.baseUrl();
         AppConfig::setCurrent(config);
+        // A first start: what an earlier run left (stored lists, cache) goes.
+        QFile::remove(PreferenceStore::defaultFilePath());
+        QDir(QFileInfo(DatabaseHelper::defaultFilePath()).path()).removeRecursively();
         SplashPage::setDuration(std::chrono::milliseconds(300));
 
         m_startup = std::make_unique<Startup>();

@@ -6,21 +6,23 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <mutex>
+
 namespace {
 
 void loadBundledFonts()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    const char* files[] = {":/assets/fonts/Cairo-Regular.ttf",  ":/assets/fonts/Cairo-SemiBold.ttf",
-                           ":/assets/fonts/Cairo-Bold.ttf",     ":/assets/fonts/Cairo-ExtraBold.ttf",
-                           ":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"};
-    for (const char* file : files) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
-            qCWarning(lcUi).noquote() << "⚠️ [Theme] font not loaded:" << file;
-    }
+    // Once, also when start-up loads them on a worker while the window asks.
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        const char* files[] = {":/assets/fonts/Cairo-Regular.ttf",  ":/assets/fonts/Cairo-SemiBold.ttf",
+                               ":/assets/fonts/Cairo-Bold.ttf",     ":/assets/fonts/Cairo-ExtraBold.ttf",
+                               ":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"};
+        for (const char* file : files) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+                qCWarning(lcUi).noquote() << "⚠️ [Theme] font not loaded:" << file;
+        }
+    });
 }
 
 QString styleSheet()
@@ -116,6 +118,11 @@ AppTheme::Theme AppTheme::lightTheme()
     palette.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::textMuted);
 
     return Theme{palette, font(14), styleSheet() + controlsStyleSheet()};
+}
+
+void AppTheme::loadFonts()
+{
+    loadBundledFonts();
 }
 
 void AppTheme::apply(QApplication& app)

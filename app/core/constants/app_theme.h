@@ -22,6 +22,11 @@ public:
     // documents) and applies the theme to the application.
     static void apply(QApplication& app);
 
+    // Loads the bundled fonts once (apply() does it too); safe on any thread.
+    // Start-up runs it on a worker while it opens the cache: the first font
+    // sets up the font database, which takes several milliseconds.
+    static void loadFonts();
+
     // The interface font at a pixel size and weight.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 

@@ -1,10 +1,10 @@
 #include "core/database/database_helper.h"
 
 #include "core/database/database_schema.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +30,27 @@ std::shared_ptr<DatabaseHelper>& processInstance()
 const QStringList companionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                        QStringLiteral("-journal")};
 
+// The cache holds students' names and parents' phones: only this user may
+// read it. The folder is ours alone (0700); the file and its companions are
+// 0600 (SQLite gives the -wal / -shm files the database file's mode).
+constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+void restrictToOwner(const QString& filePath)
+{
+    if (QFile::exists(filePath) && !QFile::setPermissions(filePath, ownerOnlyFile))
+        qCWarning(lcDb).noquote() << QStringLiteral("⚠️ [DB] Cannot restrict access to ") + filePath;
+}
+
 } // namespace
 
-DatabaseOpenException::DatabaseOpenException(QString filePath, QString reason, bool fileDamaged)
+DatabaseOpenException::DatabaseOpenException(QString filePath, QString reason, bool fileDamaged,
+                                             bool folderMissing)
     : CacheException(QStringLiteral("تعذر فتح قاعدة البيانات المحلية: %1").arg(filePath))
     , filePath(std::move(filePath))
     , reason(std::move(reason))
     , fileDamaged(fileDamaged)
+    , folderMissing(folderMissing)
     , m_what(QStringLiteral("cannot open the local database %1: %2").arg(this->filePath, this->reason).toUtf8())
 {
 }
@@ -128,8 +142,19 @@ void DatabaseHelper::_openOnThread()
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_filePath);
     try {
-        if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
-            throw DatabaseOpenException(m_filePath, QStringLiteral("cannot create the folder"), false);
+        const QString folder = QFileInfo(m_filePath).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DatabaseOpenException(m_filePath, QStringLiteral("cannot create the folder"), false, true);
+        QFile::setPermissions(folder, ownerOnlyFolder);
+        if (!QFile::exists(m_filePath)) {
+            // Created empty and owner-only before SQLite writes a byte to it.
+            QFile created(m_filePath);
+            if (created.open(QIODevice::WriteOnly))
+                created.close();
+        }
+        restrictToOwner(m_filePath);
+        for (const QString& suffix : companionSuffixes)
+            restrictToOwner(m_filePath + suffix);
         if (!m_db.open())
             throw SqlException(m_db.lastError());
         DatabaseSchema::configure(m_db);
@@ -168,7 +193,7 @@ QCoro::Task<QString> DatabaseHelper::moveBrokenFileAside()
 
 QString DatabaseHelper::_moveAsideOnThread()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = m_filePath + QStringLiteral(".broken-") + stamp;
     for (int n = 1; QFile::exists(target); ++n)
         target = m_filePath + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
@@ -177,11 +202,13 @@ QString DatabaseHelper::_moveAsideOnThread()
         return {};
     if (!QFile::rename(m_filePath, target))
         throw CacheException(QStringLiteral("تعذر نقل ملف قاعدة البيانات التالف: %1").arg(m_filePath));
+    restrictToOwner(target);
     // The companions belong to the moved file; left behind, SQLite would
     // take them for the new file's journal.
     for (const QString& suffix : companionSuffixes) {
         if (QFile::exists(m_filePath + suffix) && !QFile::rename(m_filePath + suffix, target + suffix))
             QFile::remove(m_filePath + suffix);
+        restrictToOwner(target + suffix);
     }
     qCWarning(lcDb).noquote() << QStringLiteral("⚠️ [DB] Damaged database moved to ") + target;
     return target;

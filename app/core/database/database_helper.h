@@ -20,12 +20,13 @@
 // with DatabaseHelper::moveBrokenFileAside() and a fresh cache started.
 class DatabaseOpenException : public CacheException {
 public:
-    DatabaseOpenException(QString filePath, QString reason, bool fileDamaged);
+    DatabaseOpenException(QString filePath, QString reason, bool fileDamaged, bool folderMissing = false);
     const char* what() const noexcept override { return m_what.constData(); }
 
-    QString filePath; // the file that failed
-    QString reason;   // the driver's error text (English, for the details)
-    bool fileDamaged; // not a database or corrupt (as opposed to e.g. no access)
+    QString filePath;   // the file that failed
+    QString reason;     // the driver's error text (English, for the log)
+    bool fileDamaged;   // not a database or corrupt (as opposed to e.g. no access)
+    bool folderMissing; // its folder does not exist and cannot be made
 
 private:
     QByteArray m_what;
@@ -90,6 +91,10 @@ public:
     // passed on.
     template <class F>
     QCoro::Task<DbResultOf<F>> transaction(F work);
+
+    // Tests only: the `n`-th statement run from now on (1: the next one) fails
+    // as a real SQLite failure would; 0 switches this off. See Sql::failStatement.
+    static void failStatement(int n) { Sql::failStatement(n); }
 
     // Forgets the cached installments list (after a recorded payment).
     QCoro::Task<> invalidateInstallmentsCache();

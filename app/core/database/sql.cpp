@@ -2,10 +2,24 @@
 
 #include "core/utils/logging.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
+
+// Statements left until the one that fails on purpose; 0: none fails.
+std::atomic<int> statementsUntilFailure = 0;
+
+// True for the statement chosen by failStatement() (counted once each).
+bool failsOnPurpose()
+{
+    int left = statementsUntilFailure.load();
+    while (left > 0 && !statementsUntilFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 1;
+}
 
 } // namespace
 
@@ -33,10 +47,18 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& sql)
     return query;
 }
 
+void failStatement(int n)
+{
+    statementsUntilFailure = qMax(0, n);
+}
+
 void exec(QSqlQuery& query, const QVariantList& args)
 {
     for (qsizetype i = 0; i < args.size(); ++i)
         query.bindValue(int(i), args[i]);
+    if (failsOnPurpose())
+        throw SqlException(QSqlError(QStringLiteral("disk I/O error"), QStringLiteral("statement failed on purpose (test)"),
+                                     QSqlError::StatementError, QStringLiteral("10")));
     if (!query.exec())
         throw SqlException(query.lastError());
 }

@@ -39,6 +39,12 @@ void exec(QSqlQuery& query, const QVariantList& args = {});
 // Prepare and execute in one step; read the rows from the returned query.
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
+// Tests only: the `n`-th statement executed through exec() from now on
+// (1: the next one) fails as a failing disk would (SQLITE_IOERR) instead of
+// running; 0 switches this off. Every write path can so be tried against a
+// cache that fails at each of its steps.
+void failStatement(int n);
+
 } // namespace Sql
 
 // BEGIN in the constructor, COMMIT by commit(), ROLLBACK when destroyed

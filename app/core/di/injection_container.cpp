@@ -3,10 +3,12 @@
 #include "core/database/database_helper.h"
 #include "core/di/service_locator.h"
 #include "core/network/dio_client.h"
+#include "core/network/session_events.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preference_store.h"
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/students/data/datasources/student_photo_remote_data_source_impl.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
@@ -24,8 +26,12 @@ QCoro::Task<> initDependencies()
     // The session token store (the OS keychain, or memory only).
     registry.registerLazySingleton<SecureStore>([] { return std::make_shared<KeychainSecureStore>(); });
 
+    // Where the HTTP client reports a session the server refused.
+    registry.registerInstance<SessionEvents>(std::make_shared<SessionEvents>());
+
     // 6. The HTTP client, created when the first data source needs it.
-    registry.registerLazySingleton<HttpClient>([] { return createDioClient(sl<SecureStore>()); });
+    registry.registerLazySingleton<HttpClient>(
+        [] { return createDioClient(sl<SecureStore>(), std::nullopt, sl<SessionEvents>()); });
 
     // 7. The students' offline copy.
     registry.registerLazySingleton<StudentsLocalDataSource>(
@@ -33,6 +39,9 @@ QCoro::Task<> initDependencies()
     // 9. Students on the server.
     registry.registerLazySingleton<StudentsRemoteDataSource>(
         [] { return std::make_shared<StudentsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    // Student photos on the server (the avatars' image cache asks it).
+    registry.registerLazySingleton<StudentPhotoRemoteDataSource>(
+        [] { return std::make_shared<StudentPhotoRemoteDataSourceImpl>(sl<HttpClient>()); });
     // 10.
     registry.registerLazySingleton<StudentsRepository>([] {
         return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),

@@ -5,14 +5,16 @@
 #include <memory>
 
 class SecureStore;
+class SessionEvents;
 
-// Adds the session token to every request and ends the session on a 401
-// answer: the token is removed (nothing else), the sign-in screen is shown
-// when a screen is mounted, and the request fails with
-// UnauthenticatedException.
+// Adds the session token to every request to the school server and ends
+// the session on its 401 answer (requests to other hosts are left alone): the token is removed (nothing else), `sessionEvents` reports
+// sessionEnded() (the application shows the sign-in screen), and the request
+// fails with UnauthenticatedException.
 class AuthInterceptor : public Interceptor {
 public:
-    explicit AuthInterceptor(std::shared_ptr<SecureStore> tokenStore);
+    explicit AuthInterceptor(std::shared_ptr<SecureStore> tokenStore,
+                             std::shared_ptr<SessionEvents> sessionEvents = {});
 
     QCoro::Task<> onRequest(HttpRequest& request) override;
     QCoro::Task<std::optional<HttpFailure>> onResponse(const HttpRequest& request,
@@ -20,4 +22,5 @@ public:
 
 private:
     std::shared_ptr<SecureStore> _tokenStore;
+    std::shared_ptr<SessionEvents> _sessionEvents;
 };

@@ -6,7 +6,8 @@
 #include "core/utils/logging.h"
 
 std::shared_ptr<HttpClient> createDioClient(std::shared_ptr<SecureStore> tokenStore,
-                                            std::optional<QString> baseUrl)
+                                            std::optional<QString> baseUrl,
+                                            std::shared_ptr<SessionEvents> sessionEvents)
 {
     const AppConfig& config = AppConfig::current();
     // Trust is process-wide and must be in place before the first connection.
@@ -19,7 +20,7 @@ std::shared_ptr<HttpClient> createDioClient(std::shared_ptr<SecureStore> tokenSt
     client->setTimeouts(HttpTimeouts{});
     client->setDefaultHeader("Accept", "application/json");
     client->setDefaultHeader("Content-Type", "application/json");
-    client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(tokenStore)));
+    client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(tokenStore), std::move(sessionEvents)));
     client->addInterceptor(std::make_shared<ErrorInterceptor>());
     return client;
 }

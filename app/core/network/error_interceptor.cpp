@@ -25,7 +25,8 @@ QCoro::Task<std::optional<HttpFailure>> ErrorInterceptor::onResponse(const HttpR
                                                                      const HttpResponse& response)
 {
     const int code = response.statusCode;
-    if ((code >= 200 && code <= 299) || code == 401)
+    // The auth hook has dealt with the server's 401; another host's is an error.
+    if ((code >= 200 && code <= 299) || (code == 401 && !request.isElsewhere()))
         co_return std::nullopt;
     co_return HttpFailure(request, HttpFailureKind::badResponse, response,
                           errorForStatus(code, response.body));

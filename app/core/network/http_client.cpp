@@ -22,9 +22,7 @@ struct DeleteLater {
 
 QUrl resolveUrl(const QString& baseUrl, const HttpRequest& request)
 {
-    const bool absolute = request.path.startsWith(QLatin1String("https://"))
-        || request.path.startsWith(QLatin1String("http://"));
-    QUrl url(absolute ? request.path : baseUrl + request.path);
+    QUrl url(request.isElsewhere() ? request.path : baseUrl + request.path);
     if (!request.query.isEmpty()) {
         // Encoded by hand: QUrlQuery leaves "+" alone, which servers read as a space.
         QByteArray query;
@@ -36,6 +34,33 @@ QUrl resolveUrl(const QString& baseUrl, const HttpRequest& request)
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     }
     return url;
+}
+
+int portOf(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// A full address on the client's own server as a path under its base
+// address, so the hooks treat it like every other request to the server;
+// any other text unchanged.
+QString pathOnServer(const QString& baseUrl, const QString& path)
+{
+    if (!path.startsWith(QLatin1String("https://")) && !path.startsWith(QLatin1String("http://")))
+        return path;
+    const QUrl base(baseUrl);
+    const QUrl url(path);
+    if (!base.isValid() || !url.isValid() || url.scheme() != base.scheme() || url.host() != base.host()
+        || portOf(url) != portOf(base) || !url.userInfo().isEmpty())
+        return path;
+    const QString basePath = base.path(QUrl::FullyEncoded);
+    QString rest = url.path(QUrl::FullyEncoded);
+    if (!rest.startsWith(basePath + QLatin1Char('/')))
+        return path;
+    rest = rest.mid(basePath.size());
+    if (url.hasQuery())
+        rest += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    return rest;
 }
 
 HttpFailureKind kindOf(QNetworkReply::NetworkError error)
@@ -56,6 +81,47 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error)
     if (error < QNetworkReply::ContentAccessDenied)
         return HttpFailureKind::connectionError;
     return HttpFailureKind::other;
+}
+
+// What went wrong on the way to the server, in words for the user (Qt's own
+// text is English and goes to the log only).
+QString describeTransportError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("رفض الخادم الاتصال");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("لم يُعثر على الخادم، تأكد من عنوانه");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("انتهت مهلة الاتصال بالخادم");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("أُلغي الاتصال بالخادم قبل اكتماله");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("تعذّر إنشاء اتصال آمن بالخادم (شهادة غير موثوقة)");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("أغلق الخادم الاتصال قبل أن يجيب");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("الشبكة غير متاحة على هذا الجهاز");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("أعاد الخادم توجيه الطلب إلى عنوان غير مقبول");
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProxyConnectionRefusedError && error < QNetworkReply::ContentAccessDenied)
+        return QStringLiteral("تعذّر الاتصال عبر الخادم الوسيط");
+    return QStringLiteral("تعذّر الاتصال بالخادم");
+}
+
+QString describeTimeout(HttpFailureKind kind)
+{
+    switch (kind) {
+    case HttpFailureKind::sendTimeout: return QStringLiteral("انتهت مهلة إرسال الطلب إلى الخادم");
+    case HttpFailureKind::receiveTimeout: return QStringLiteral("انتهت مهلة انتظار رد الخادم");
+    default: return QStringLiteral("انتهت مهلة الاتصال بالخادم");
+    }
 }
 
 Json decodeBody(const QByteArray& raw)
@@ -169,6 +235,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (request.options.contentType)
         request.setHeader("Content-Type", request.options.contentType->toUtf8());
 
+    request.path = pathOnServer(m_baseUrl, request.path);
+
     // A copy, so that hooks added meanwhile do not disturb this request.
     const auto interceptors = m_interceptors;
     for (const auto& interceptor : interceptors)
@@ -208,7 +276,8 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     } else if (const MultipartBody* multipart = std::get_if<MultipartBody>(&request.body)) {
         auto encoded = encodeMultipart(*multipart);
         if (!encoded) {
-            qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "- file not readable";
+            if (!request.options.quiet)
+                qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "- file not readable";
             throw HttpFailure(request, HttpFailureKind::other, std::nullopt, {}, encoded.error());
         }
         payload = std::move(encoded->body);
@@ -217,6 +286,8 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     }
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A redirect to another host must not carry the session token along.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     qCDebug(lcHttp).noquote() << "➡️ [HTTP]" << request.method << request.path;
 
@@ -235,24 +306,29 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
 
     const auto* watchdog = new RequestWatchdog(reply.get(), limitsFor(m_timeouts, request.options));
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [path = request.path](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            qCWarning(lcHttp).noquote() << "🔐 [HTTP] TLS rejected for" << path << "-" << error.errorString();
-    });
+    const bool quiet = request.options.quiet;
+    if (!quiet) {
+        QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [path = request.path](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                qCWarning(lcHttp).noquote() << "🔐 [HTTP] TLS rejected for" << path << "-" << error.errorString();
+        });
+    }
 
     co_await reply.get();
 
     if (const auto expired = watchdog->expired()) {
-        qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(*expired);
-        throw HttpFailure(request, *expired);
+        if (!quiet)
+            qCWarning(lcHttp).noquote() << "⏱️ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(*expired);
+        throw HttpFailure(request, *expired, std::nullopt, {}, describeTimeout(*expired));
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() && reply->error() != QNetworkReply::NoError) {
         const HttpFailureKind kind = kindOf(reply->error());
-        qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(kind)
-                                    << "-" << reply->errorString();
-        throw HttpFailure(request, kind, std::nullopt, {}, reply->errorString());
+        if (!quiet)
+            qCWarning(lcHttp).noquote() << "❌ [HTTP]" << request.method << request.path << "-" << httpFailureKindName(kind)
+                                        << "-" << reply->errorString();
+        throw HttpFailure(request, kind, std::nullopt, {}, describeTransportError(reply->error()));
     }
 
     HttpResponse response;

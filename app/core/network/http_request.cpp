@@ -26,3 +26,8 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const
     }
     return std::nullopt;
 }
+
+bool HttpRequest::isElsewhere() const
+{
+    return path.startsWith(QLatin1String("https://")) || path.startsWith(QLatin1String("http://"));
+}

@@ -34,6 +34,9 @@ struct RequestOptions {
     std::optional<QString> contentType;
     // Extra headers for this request only.
     HttpHeaders headers;
+    // The caller drops a failure silently (the start-up lists sync): the
+    // client and its hooks write no line about it.
+    bool quiet = false;
 };
 
 // One file of a multipart body, read from disk when the request is sent.
@@ -55,7 +58,8 @@ struct MultipartBody {
 // them): never log it.
 struct HttpRequest {
     QByteArray method; // "GET", "POST", "PUT", "DELETE"
-    QString path;      // "/api/students", appended to the base address
+    QString path;      // "/api/students", appended to the base address; or a
+                       // full address on another host (isElsewhere())
     QueryParams query;
     HttpHeaders headers;
     std::variant<std::monostate, Json, MultipartBody> body;
@@ -65,4 +69,8 @@ struct HttpRequest {
     void setHeader(const QByteArray& name, const QByteArray& value);
     void removeHeader(const QByteArray& name);
     std::optional<QByteArray> header(const QByteArray& name) const;
+
+    // The request goes to a full address that is not the client's server
+    // (the client turns full addresses on its own server into paths).
+    bool isElsewhere() const;
 };

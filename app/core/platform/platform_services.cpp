@@ -2,6 +2,7 @@
 
 #include "core/utils/logging.h"
 
+#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,26 @@ void guarded(const char* name, const std::function<void()>& check)
     }
 }
 
+// Opens `dialog` (window-modal, deleted when closed) and completes with the
+// chosen file, or "" when it was cancelled or destroyed unanswered.
+QCoro::Task<QString> chosenFile(QFileDialog* dialog)
+{
+    FileDialogAnswer answer;
+    bool answered = false;
+    const auto deliver = [&answer, &answered](const QString& file) {
+        if (!std::exchange(answered, true))
+            Q_EMIT answer.answered(file);
+    };
+    QObject::connect(dialog, &QDialog::finished, &answer, [dialog, deliver](int result) {
+        const QStringList files = dialog->selectedFiles();
+        deliver(result == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+    });
+    QObject::connect(dialog, &QObject::destroyed, &answer, [deliver] { deliver(QString()); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_return co_await qCoro(&answer, &FileDialogAnswer::answered);
+}
+
 void require(bool condition, const char* what)
 {
     if (!condition)
@@ -61,28 +83,30 @@ bool PlatformServices::openExternalLink(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-std::optional<QString> PlatformServices::shareFile(QWidget* parent, const QString& path,
-                                                   const QString& text)
+QCoro::Task<std::optional<QString>> PlatformServices::shareFile(QWidget* parent, QString path, QString text)
 {
     const QString suggested = QDir(documentsDirectory()).filePath(QFileInfo(path).fileName());
-    const QString target = QFileDialog::getSaveFileName(parent, text, suggested);
+    auto* dialog = new QFileDialog(parent, text, suggested);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    const QString target = co_await chosenFile(dialog);
     if (target.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
     if (QFile::exists(target))
         QFile::remove(target);
     if (!QFile::copy(path, target))
-        return std::nullopt;
-    return target;
+        co_return std::nullopt;
+    co_return target;
 }
 
-std::optional<QString> PlatformServices::pickImage(QWidget* parent, const QString& caption)
+QCoro::Task<std::optional<QString>> PlatformServices::pickImage(QWidget* parent, QString caption)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, caption, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Images (*.jpg *.jpeg *.png)"));
+    auto* dialog = new QFileDialog(parent, caption, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   QStringLiteral("الصور (*.jpg *.jpeg *.png)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    const QString path = co_await chosenFile(dialog);
     if (path.isEmpty())
-        return std::nullopt;
-    return path;
+        co_return std::nullopt;
+    co_return path;
 }
 
 QString PlatformServices::temporaryDirectory() { return QDir::tempPath(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +12,11 @@ class QWidget;
 
 // The thin layer between the program and the desktop: external links,
 // sharing a file, choosing an image, and the standard folders. Screens use
-// PlatformServices::instance(); tests replace it with their own.
+// PlatformServices::instance(); tests replace it with their own. The file
+// dialogs are window-modal and awaited (no nested event loop):
+//
+//   const auto path = co_await PlatformServices::instance().pickImage(this, caption);
+//   if (!self) co_return; // the screen may be gone meanwhile
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
@@ -24,15 +30,23 @@ public:
 
     // Hands a file to the user: on the desktop, a "save as" dialog that copies
     // it where they choose (the share text becomes the dialog's caption).
-    // Returns the saved path, or nothing when cancelled or failed.
-    virtual std::optional<QString> shareFile(QWidget* parent, const QString& path, const QString& text);
+    // Completes with the saved path, or nothing when cancelled or failed.
+    virtual QCoro::Task<std::optional<QString>> shareFile(QWidget* parent, QString path, QString text);
 
     // Lets the user choose an image file (JPEG or PNG); nothing when cancelled.
-    virtual std::optional<QString> pickImage(QWidget* parent, const QString& caption);
+    virtual QCoro::Task<std::optional<QString>> pickImage(QWidget* parent, QString caption);
 
     virtual QString temporaryDirectory();
     virtual QString documentsDirectory();
     virtual QString applicationDataDirectory();
+};
+
+// The answer of a file dialog, delivered once: the chosen file, or an empty
+// text when it was cancelled or destroyed (with its parent) unanswered.
+class FileDialogAnswer : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(const QString& file);
 };
 
 // Checks each integration once at start (one diagnostic line for each that

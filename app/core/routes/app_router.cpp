@@ -2,7 +2,6 @@
 
 #include "core/routes/navigator.h"
 #include "core/utils/logging.h"
-#include "core/utils/navigator_access.h"
 
 namespace {
 
@@ -43,8 +42,11 @@ void AppRouter::attach(Navigator* navigator)
 {
     rootNavigator() = navigator;
     navigator->setObjectName(QStringLiteral("rootNavigator"));
-    NavigatorAccess::install([] { return rootNavigator() && rootNavigator()->hasMountedScreen(); },
-                             [](const QString& path) { AppRouter::go(path); });
+}
+
+bool AppRouter::hasMountedScreen()
+{
+    return rootNavigator() && rootNavigator()->hasMountedScreen();
 }
 
 void AppRouter::go(const QString& path)

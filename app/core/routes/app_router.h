@@ -11,7 +11,7 @@ class QWidget;
 
 // Named routes over the root navigator. The root object registers the page
 // factories ("/" splash, "/login" sign-in, "/home" main layout) and creates
-// the navigator; code below the screens reaches it through NavigatorAccess.
+// the navigator.
 class AppRouter {
 public:
     using PageFactory = std::function<QWidget*()>;
@@ -20,9 +20,10 @@ public:
 
     // The root navigator ("rootNavigator"); null until attach() is called.
     static Navigator* navigatorKey();
-    // Makes `navigator` the root navigator and installs the NavigatorAccess
-    // hooks used by the 401 handling.
+    // Makes `navigator` the root navigator.
     static void attach(Navigator* navigator);
+    // True when the root navigator shows a screen.
+    static bool hasMountedScreen();
 
     // Replaces the whole navigation stack with the page of `path`.
     static void go(const QString& path);

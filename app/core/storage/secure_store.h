@@ -9,6 +9,10 @@
 // Values never appear in logs.
 class SecureStore {
 public:
+    // The key of the session token, written by sign-in and removed by
+    // sign-out and by any 401 answer.
+    static inline const QString authTokenKey = QStringLiteral("auth_token");
+
     virtual ~SecureStore() = default;
 
     // The stored value, or nothing when the key is not stored.

@@ -96,7 +96,7 @@ QString causeOf(std::exception_ptr error)
 
 } // namespace
 
-QCoro::Task<Result<Unit>> AppConstantsManager::syncSystemConstants()
+QCoro::Task<Result<Unit>> AppConstantsManager::syncSystemConstants(bool quiet)
 {
     std::exception_ptr failure;
     try {
@@ -109,9 +109,11 @@ QCoro::Task<Result<Unit>> AppConstantsManager::syncSystemConstants()
             QStringLiteral("/api/sections"), QStringLiteral("/api/transportation-sectors"),
             QStringLiteral("/api/system-constants"),
         };
+        RequestOptions options;
+        options.quiet = quiet;
         std::vector<QCoro::Task<HttpResponse>> requests;
         for (const QString& path : paths)
-            requests.push_back(client->get(path));
+            requests.push_back(client->get(path, {}, options));
         // Every request is awaited, also after a failure, so none outlives
         // the client reference held here; the first failure wins.
         std::array<HttpResponse, 5> answers;

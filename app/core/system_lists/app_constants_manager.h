@@ -36,7 +36,9 @@ public:
     // and empties the in-memory copy. Fails with a ServerFailure whose
     // message is "فشل في مزامنة القوائم من السيرفر: " followed by the cause;
     // a failure before the writes leaves every stored list as it was.
-    static QCoro::Task<Result<Unit>> syncSystemConstants();
+    // `quiet`: the caller drops the failure (start-up), so the HTTP client
+    // logs nothing for these requests either.
+    static QCoro::Task<Result<Unit>> syncSystemConstants(bool quiet = false);
 
     // The stored lists, possibly empty; never fail.
     static QList<Json> stages();

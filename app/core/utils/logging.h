@@ -14,3 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcLists)
 Q_DECLARE_LOGGING_CATEGORY(lcStudents)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+
+// Makes every log line begin with the product's own text (emoji and tag,
+// "✅ [DB] Schema created successfully"), not with the category name. Called
+// once at start.
+void installLogFormat();

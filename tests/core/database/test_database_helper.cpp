@@ -1,11 +1,13 @@
 #include "core/database/database_helper.h"
 #include "core/database/database_schema.h"
+#include "core/utils/clock.h"
 #include "support/async_test.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,6 +141,14 @@ QStringList reportKeys(DatabaseHelper& helper)
 
 } // namespace
 
+// What others than the owner may do with a path (nothing, for the cache).
+QFile::Permissions othersMay(const QString& path)
+{
+    return QFileInfo(path).permissions()
+        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+           | QFile::ExeOther);
+}
+
 class TestDatabaseHelper : public QObject {
     Q_OBJECT
 
@@ -266,15 +276,50 @@ private Q_SLOTS:
         QVERIFY(error->message.contains(m_path));
         QVERIFY(!error->reason.isEmpty());
 
+        Clock::setSource([] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         const QString moved = runTask(helper->moveBrokenFileAside());
-        QVERIFY(moved.startsWith(m_path + QStringLiteral(".broken-")));
+        QCOMPARE(moved, m_path + QStringLiteral(".broken-20241231-235959"));
         QVERIFY(QFile::exists(moved));
+        QVERIFY(!othersMay(moved));
         QVERIFY(!QFile::exists(m_path));
 
         takeLog();
         runTask(helper->open());
         QVERIFY(takeLog().contains(createdLine));
         QCOMPARE(readState(*helper).userVersion, 4);
+    }
+
+    // Names and phones stay with this user: the folder, the file and its
+    // companions are owner-only, also for a file an older build left open to all.
+    void cacheIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existingFile");
+        QTest::newRow("new cache") << false;
+        QTest::newRow("file readable by all") << true;
+    }
+    void cacheIsOwnerOnly()
+    {
+        QFETCH(bool, existingFile);
+        if (existingFile) {
+            runTask(DatabaseHelper::create(m_path)->open());
+            QVERIFY(QFile::setPermissions(m_path, QFile::permissions(m_path) | QFile::ReadOther | QFile::ReadGroup));
+            QVERIFY(QFile::setPermissions(QFileInfo(m_path).absolutePath(),
+                                          QFile::permissions(QFileInfo(m_path).absolutePath()) | QFile::ReadOther
+                                              | QFile::ExeOther));
+            QVERIFY(othersMay(m_path));
+        }
+        auto helper = DatabaseHelper::create(m_path);
+        auto write = [](QSqlDatabase& db) {
+            Sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO reports (key, json_data) VALUES ('k', '{}')"));
+        };
+        runTask(helper->run(std::move(write)));
+        const QString folder = QFileInfo(m_path).absolutePath();
+        for (const QString& path : {folder, m_path, m_path + "-wal", m_path + "-shm"}) {
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QVERIFY2(!othersMay(path), qPrintable(path));
+        }
+        QVERIFY(QFileInfo(m_path).permissions() & QFile::WriteOwner);
     }
 
     void concurrentFirstOpensShareOneOpening()

@@ -3,7 +3,7 @@
 #include "core/network/http_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/utils/navigator_access.h"
+#include "core/network/session_events.h"
 
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
@@ -60,8 +60,9 @@ private Q_SLOTS:
 
     void authorizationHeader_data();
     void authorizationHeader();
-    void unauthorizedEndsSession_data();
     void unauthorizedEndsSession();
+    void fullAddresses_data();
+    void fullAddresses();
     void errorAnswers_data();
     void errorAnswers();
     void serverFailureKeepsAnswerWithoutError_data();
@@ -83,13 +84,13 @@ private Q_SLOTS:
     void logsNeverHoldSecrets();
 
 private:
-    std::shared_ptr<HttpClient> dioClient() { return createDioClient(m_tokens, m_server->baseUrl()); }
+    std::shared_ptr<HttpClient> dioClient() { return createDioClient(m_tokens, m_server->baseUrl(), m_events); }
 
     std::unique_ptr<FakeHttpServer> m_server;
     std::shared_ptr<MemorySecureStore> m_tokens;
     QTemporaryDir m_dir;
-    bool m_mounted = true;
-    QStringList m_visited;
+    std::shared_ptr<SessionEvents> m_events;
+    int m_sessionEnded = 0;
 };
 
 void TestHttpClient::init()
@@ -97,14 +98,14 @@ void TestHttpClient::init()
     m_server = std::make_unique<FakeHttpServer>();
     QVERIFY(m_server->start());
     m_tokens = std::make_shared<MemorySecureStore>();
-    m_mounted = true;
-    m_visited.clear();
-    NavigatorAccess::install([this] { return m_mounted; }, [this](const QString& path) { m_visited << path; });
+    m_events = std::make_shared<SessionEvents>();
+    m_sessionEnded = 0;
+    connect(m_events.get(), &SessionEvents::sessionEnded, this, [this] { ++m_sessionEnded; });
 }
 
 void TestHttpClient::cleanup()
 {
-    NavigatorAccess::uninstall();
+    m_events.reset();
     m_server.reset();
 }
 
@@ -134,17 +135,8 @@ void TestHttpClient::authorizationHeader()
     QCOMPARE(request.header("Content-Type"), "application/json");
 }
 
-void TestHttpClient::unauthorizedEndsSession_data()
-{
-    QTest::addColumn<bool>("mounted");
-    QTest::newRow("screen shown") << true;
-    QTest::newRow("no screen yet") << false;
-}
-
 void TestHttpClient::unauthorizedEndsSession()
 {
-    QFETCH(bool, mounted);
-    m_mounted = mounted;
     PreferenceStore preferences(m_dir.filePath("prefs.ini"));
     QVERIFY(runTask(preferences.setString("device_id", "device-1")));
     runTask(m_tokens->write("auth_token", "old"));
@@ -160,7 +152,39 @@ void TestHttpClient::unauthorizedEndsSession()
     QCOMPARE(failure->request.path, "/api/login");
     QCOMPARE(runTask(m_tokens->read("auth_token")), std::nullopt);
     QCOMPARE(preferences.getString("device_id"), std::optional<QString>("device-1"));
-    QCOMPARE(m_visited, mounted ? QStringList{"/login"} : QStringList{});
+    QCOMPARE(m_sessionEnded, 1);
+}
+
+void TestHttpClient::fullAddresses_data()
+{
+    // A full address (a photo the server links to) on the school server is a
+    // request to the server; on another host it gets neither the token nor
+    // the 401 rule. "localhost" names the same test server under another host.
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("the server") << "127.0.0.1" << true;
+    QTest::newRow("another host") << "localhost" << false;
+}
+
+void TestHttpClient::fullAddresses()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, server);
+    runTask(m_tokens->write("auth_token", "tok"));
+    m_server->on("GET", "/api/students/photo/3", FakeResponse::json(200, "{}"));
+    m_server->on("GET", "/api/students/photo/4", FakeResponse::json(401, "{}"));
+    const QString base = QStringLiteral("http://%1:%2").arg(host).arg(m_server->port());
+
+    runTask(dioClient()->get(base + "/api/students/photo/3?v=2"));
+    const RecordedRequest request = m_server->requests().at(0);
+    QCOMPARE(request.path, "/api/students/photo/3");
+    QCOMPARE(QString::fromStdString(request.header("Authorization")), server ? "Bearer tok" : "");
+
+    const auto failure = failureOf(dioClient()->get(base + "/api/students/photo/4"));
+    QVERIFY(failure);
+    QCOMPARE(failure->statusCode(), 401);
+    QCOMPARE(m_sessionEnded, server ? 1 : 0);
+    QCOMPARE(runTask(m_tokens->read("auth_token")).has_value(), !server);
 }
 
 void TestHttpClient::errorAnswers_data()
@@ -207,7 +231,7 @@ void TestHttpClient::errorAnswers()
     if (status == 422)
         QCOMPARE(failure->response->body["errors"]["receipt_number"][0].get<std::string>(), "taken");
     // The hooks keep their hands off the session on other statuses.
-    QVERIFY(m_visited.isEmpty());
+    QCOMPARE(m_sessionEnded, 0);
 }
 
 void TestHttpClient::serverFailureKeepsAnswerWithoutError_data()
@@ -265,12 +289,16 @@ void TestHttpClient::transportFailures_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("withHooks");
     QTest::addColumn<HttpFailureKind>("kind");
-    QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError;
-    QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError;
-    QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout;
-    QTest::newRow("upload never read") << "unread" << true << HttpFailureKind::sendTimeout;
-    QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout;
-    QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout;
+    // The bare client's own words (Arabic, for the user); the hooks drop them.
+    QTest::addColumn<QString>("description");
+    QTest::newRow("refused") << "refused" << true << HttpFailureKind::connectionError << "";
+    QTest::newRow("refused, bare client") << "refused" << false << HttpFailureKind::connectionError
+                                          << "رفض الخادم الاتصال";
+    QTest::newRow("never accepted") << "unanswered" << true << HttpFailureKind::connectionTimeout << "";
+    QTest::newRow("upload never read") << "unread" << true << HttpFailureKind::sendTimeout << "";
+    QTest::newRow("answer too slow") << "slow" << true << HttpFailureKind::receiveTimeout << "";
+    QTest::newRow("answer too slow, bare client") << "slow" << false << HttpFailureKind::receiveTimeout
+                                                  << "انتهت مهلة انتظار رد الخادم";
 }
 
 void TestHttpClient::transportFailures()
@@ -278,6 +306,7 @@ void TestHttpClient::transportFailures()
     QFETCH(QString, situation);
     QFETCH(bool, withHooks);
     QFETCH(HttpFailureKind, kind);
+    QFETCH(QString, description);
 
     UnansweredPort unanswered;
     SilentPort silent;
@@ -304,7 +333,7 @@ void TestHttpClient::transportFailures()
     QCOMPARE(failure->kind, kind);
     QVERIFY(!failure->response);
     QCOMPARE(failure->errorIs<NoInternetException>(), withHooks);
-    QVERIFY(withHooks ? !failure->description : true);
+    QCOMPARE(failure->description.value_or(QString()), description);
 }
 
 void TestHttpClient::slowAnswerWithinLimitsArrives_data()

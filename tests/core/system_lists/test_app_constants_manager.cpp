@@ -133,6 +133,42 @@ private Q_SLOTS:
         QCOMPARE(ids(SystemListFallbacks::gradeChoices()), (QList<qint64>{1, 4, 10, 13}));
     }
 
+    // The start-up sync drops its failure without a word; a sync the user
+    // started (the lists screen) keeps the client's lines.
+    void quietSyncLogsNothing_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("refused"); // the server answers 401, else it is unreachable
+        QTest::newRow("start-up, unreachable") << true << false;
+        QTest::newRow("start-up, session refused") << true << true;
+        QTest::newRow("asked for, unreachable") << false << false;
+        QTest::newRow("asked for, session refused") << false << true;
+    }
+    void quietSyncLogsNothing()
+    {
+        QFETCH(bool, quiet);
+        QFETCH(bool, refused);
+        if (refused) {
+            for (const char* path : {"/api/educational-stages", "/api/grades", "/api/sections",
+                                     "/api/transportation-sectors", "/api/system-constants"})
+                m_server->on("GET", path, FakeResponse::json(401, R"({"message":"expired"})"));
+            useServer(m_server->baseUrl());
+        } else {
+            useServer(QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort()));
+        }
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                    const QString& text) {
+            if (type != QtDebugMsg)
+                lines << text;
+        });
+        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants(quiet));
+        qInstallMessageHandler(previous);
+        QVERIFY(!result);
+        QCOMPARE(lines.size(), quiet ? 0 : 5);
+    }
+
     void storesEachListUnderItsKey_data()
     {
         QTest::addColumn<QString>("key");

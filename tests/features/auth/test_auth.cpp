@@ -103,8 +103,9 @@ private Q_SLOTS:
         QTest::newRow("422 without message") << 422 << "[]" << "اسم المستخدم أو كلمة المرور غير صحيحة";
         QTest::newRow("202 success other than 200/201") << 202 << R"({"token":"t"})" << "بيانات الدخول غير صحيحة";
         QTest::newRow("no token") << 200 << R"({"data":{"user":{}}})" << "لم يتم إرسال توكن من السيرفر";
-        QTest::newRow("429") << 429 << R"({"message":"slow down"})"
-                             << connection + "تأكد من صحة الرابط أو جودة الإنترنت";
+        QTest::newRow("429 with message") << 429 << R"({"message":"محاولات دخول كثيرة، يرجى المحاولة بعد قليل."})"
+                                          << "محاولات دخول كثيرة، يرجى المحاولة بعد قليل.";
+        QTest::newRow("429 without message") << 429 << "" << "محاولات دخول كثيرة، حاول مرة أخرى بعد قليل";
         QTest::newRow("404 with message") << 404 << R"({"message":"غير موجود"})" << connection + "غير موجود";
         QTest::newRow("404 without message") << 404 << "" << connection + "خطأ في الخادم (404).";
         QTest::newRow("token not a text") << 200 << R"({"token":5})" << "حدث خطأ غير متوقع: ";
@@ -193,7 +194,8 @@ private Q_SLOTS:
         });
         server.on("POST", "/api/logout", FakeResponse::json(200, "{}"));
         Fixture f(server.baseUrl());
-        auto bloc = AuthBloc::create(f.repository);
+        int signedIn = 0; // the system lists sync the root object hangs here
+        auto bloc = AuthBloc::create(f.repository, [&] { ++signedIn; });
         QList<AuthState> seen;
         connect(bloc.get(), &BlocBase::stateChanged, this, [&] { seen << bloc->state(); });
 
@@ -203,14 +205,18 @@ private Q_SLOTS:
         seen.clear();
         bloc->add(LoginRequested{"admin", "wrong"});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthError{"خطأ في البيانات"}}));
+        QCOMPARE(signedIn, 0);
 
         seen.clear();
         bloc->add(LoginRequested{"admin", "right"});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthSuccess{}}));
+        QCOMPARE(signedIn, 1);
 
+        // A stored session found at start is not a sign-in.
         seen.clear();
         bloc->add(CheckAuthStatus{});
         QTRY_COMPARE(seen, (QList<AuthState>{AuthLoading{}, AuthSuccess{}}));
+        QCOMPARE(signedIn, 1);
 
         seen.clear();
         bloc->add(LogoutRequested{});

@@ -1,8 +1,10 @@
 #include "core/database/database_helper.h"
+#include "core/utils/clock.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "support/async_test.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,10 +78,11 @@ private Q_SLOTS:
 
     void rowWithoutCreationTimeGetsTheCurrentTime()
     {
+        // A fixed clock: the test gives the same answer at midnight.
+        Clock::setSource([] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         const QVariantMap row = StudentsLocalDataSourceImpl::_studentToDbMap(student("1", "a", "b", 1, ""));
-        const QDateTime written = QDateTime::fromString(row["created_at"].toString(), Qt::ISODate);
-        QVERIFY2(written.isValid(), qPrintable(row["created_at"].toString()));
-        QCOMPARE(written.date(), QDate::currentDate());
+        QCOMPARE(row["created_at"].toString(), QStringLiteral("2024-12-31T23:59:59"));
     }
 
     void readsNewestFirstWithStageAndEveryWord_data()
@@ -87,7 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("stage"); // 0: none
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("everything, newest first") << "" << 0 << QStringList{"b", "d", "a", "c"};
+        QTest::newRow("everything, newest first") << "" << 0 << QStringList{"b", "d", "a", "c", "e", "f"};
         QTest::newRow("one stage") << "" << 2 << QStringList{"a", "c"};
         QTest::newRow("one word anywhere in the name") << "سامر" << 0 << QStringList{"a", "c"};
         QTest::newRow("two words in any order") << "خليل سامر" << 0 << QStringList{"a", "c"};
@@ -97,6 +100,13 @@ private Q_SLOTS:
         QTest::newRow("blank search is no search") << "   " << 1 << QStringList{"d"};
         QTest::newRow("no match") << "زيد" << 0 << QStringList{};
         QTest::newRow("quote is only text") << "' OR 1=1 --" << 0 << QStringList{};
+        // "%", "_" and the escape character match only themselves.
+        QTest::newRow("underscore literally") << "_" << 0 << QStringList{"e"};
+        QTest::newRow("underscore is no wildcard") << "نو_" << 0 << QStringList{};
+        QTest::newRow("percent literally") << "%" << 0 << QStringList{"f"};
+        QTest::newRow("percent is no wildcard") << "نور%علي" << 0 << QStringList{};
+        QTest::newRow("backslash literally") << "\\" << 0 << QStringList{"f"};
+        QTest::newRow("backslash inside a word") << "x\\y" << 0 << QStringList{"f"};
     }
     void readsNewestFirstWithStageAndEveryWord()
     {
@@ -107,7 +117,9 @@ private Q_SLOTS:
         f.cache({student("a", "سامر", "أحمد خليل", 2, "2024-03-01T08:00:00Z"),
                  student("b", "أحمد", "سامي", 3, "2024-05-01T08:00:00Z"),
                  student("c", "خليل", "سامر", 2, "2024-01-01T08:00:00Z"),
-                 student("d", "ليلى", "حسن", 1, "2024-04-01T08:00:00Z")});
+                 student("d", "ليلى", "حسن", 1, "2024-04-01T08:00:00Z"),
+                 student("e", "نور_الهدى", "علي", 5, "2023-01-01T08:00:00Z"),
+                 student("f", "100%", "x\\y", 5, "2022-01-01T08:00:00Z")});
 
         const StudentsData page = f.read(1, search, stage ? std::optional<qint64>(stage) : std::nullopt);
 

@@ -11,6 +11,7 @@
 #include "support/vestra_server_process.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,18 @@ struct Fixture {
 };
 
 } // namespace
+
+// The first recorded payment the server lists.
+std::optional<PaymentEntry> firstPayment(Fixture& f)
+{
+    for (int page = 1; page <= 3; ++page) {
+        for (const Student& s : f.fromServer(all, page).students) {
+            if (s.payments && !s.payments->isEmpty())
+                return PaymentEntry::parse(s.payments->first());
+        }
+    }
+    return std::nullopt;
+}
 
 class TestStudentsRepository : public QObject {
     Q_OBJECT
@@ -181,18 +194,65 @@ private Q_SLOTS:
         QVERIFY(f.cachedIds().contains(victim.id));
     }
 
+    // A cache that fails at each statement of a write in turn: the user sees
+    // what the server decided (a confirmed delete is no error, its card
+    // goes), and no other cached row is lost.
+    void writesSurviveAFailingCache_data()
+    {
+        QTest::addColumn<QString>("write"); // "delete" or "payment"
+        QTest::addColumn<int>("failing");   // the statement that fails
+        for (int n = 1; n <= 3; ++n) {
+            QTest::addRow("delete, statement %d fails", n) << "delete" << n;
+            QTest::addRow("payment correction, statement %d fails", n) << "payment" << n;
+        }
+    }
+    void writesSurviveAFailingCache()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, failing);
+        Fixture f(m_server.baseUrl(), m_tokens);
+        const auto restore = qScopeGuard([] { DatabaseHelper::failStatement(0); });
+        const Result<StudentsData> page = f.list(all, 2);
+        QVERIFY(page.has_value());
+        QTRY_COMPARE(f.cachedIds().size(), page->students.size());
+        QStringList before = f.cachedIds();
+        std::sort(before.begin(), before.end());
+        const int version = DataVersion::value();
+
+        QString deletedId;
+        Result<Unit> result = Unit{};
+        if (write == "delete") {
+            deletedId = page->students.at(failing).id; // a student of its own per row
+            DatabaseHelper::failStatement(failing);
+            result = runTask(f.repository->deleteStudent(deletedId));
+        } else {
+            const std::optional<PaymentEntry> entry = firstPayment(f);
+            QVERIFY2(entry && entry->id, "the demo data holds no payment");
+            DatabaseHelper::failStatement(failing);
+            result = runTask(f.repository->updatePayment(*entry->id, "N-" + QString::number(failing), entry->amount));
+        }
+        DatabaseHelper::failStatement(0);
+
+        QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
+        QCOMPARE(DataVersion::value(), version + 1);
+        QStringList after = f.cachedIds();
+        std::sort(after.begin(), after.end());
+        if (write == "delete") {
+            for (int serverPage = 1; serverPage <= 3; ++serverPage)
+                QVERIFY(!idsOf(f.fromServer(all, serverPage).students).contains(deletedId));
+            // Removing the cached row is the path's one statement: when it
+            // fails the row stays (logged); every other row stays anyway.
+            QCOMPARE(after.contains(deletedId), failing == 1);
+            after.removeAll(deletedId);
+            before.removeAll(deletedId);
+        }
+        QCOMPARE(after, before);
+    }
+
     void paymentCorrectionCountsAChange()
     {
         Fixture f(m_server.baseUrl(), m_tokens);
-        std::optional<PaymentEntry> entry;
-        for (int page = 1; page <= 3 && !entry; ++page) {
-            for (const Student& s : f.fromServer(all, page).students) {
-                if (s.payments && !s.payments->isEmpty()) {
-                    entry = PaymentEntry::parse(s.payments->first());
-                    break;
-                }
-            }
-        }
+        const std::optional<PaymentEntry> entry = firstPayment(f);
         QVERIFY2(entry && entry->id, "the demo data holds no payment");
         const int version = DataVersion::value();
 

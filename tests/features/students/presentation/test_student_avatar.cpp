@@ -1,6 +1,7 @@
 #include "core/config/app_config.h"
-#include "core/di/service_locator.h"
+#include "core/network/dio_client.h"
 #include "core/storage/secure_store.h"
+#include "features/students/data/datasources/student_photo_remote_data_source_impl.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/student_avatar.h"
 #include "support/fake_http_server.h"
@@ -70,9 +71,9 @@ QColor centreOf(const AvatarVisual& visual)
 
 } // namespace
 
-// The student photo: its rules, the token it waits for, the request it
-// sends to a real HTTP server on 127.0.0.1, the fallbacks and the shared
-// image cache.
+// The student photo: its rules, the request it sends through the HTTP
+// client (photo data source) to a real HTTP server on 127.0.0.1, the
+// fallbacks and the shared image cache.
 class TestStudentAvatar : public QObject {
     Q_OBJECT
 
@@ -104,12 +105,17 @@ private Q_SLOTS:
 
     void init()
     {
-        ServiceLocator::instance().reset();
         m_store = std::make_shared<GatedSecureStore>();
-        ServiceLocator::instance().registerInstance<SecureStore>(m_store);
+        // As start-up wires it: the cache asks the photo data source, which
+        // goes through the application's HTTP client.
+        auto photos = std::make_shared<StudentPhotoRemoteDataSourceImpl>(createDioClient(m_store, m_server.baseUrl()));
+        AvatarImageCache::instance().setPhotoSource(
+            [photos](QString address) { return photos->fetchPhoto(std::move(address)); });
         AvatarImageCache::instance().clear();
         m_server.clearRequests();
     }
+
+    void cleanupTestCase() { AvatarImageCache::instance().setPhotoSource({}); }
 
     void initials_data()
     {
@@ -154,15 +160,19 @@ private Q_SLOTS:
         QCOMPARE(avatarNetworkUrl(given, base).value_or(QString()), expected);
     }
 
-    void waitsForTheTokenThenSendsIt()
+    void emptyUntilShownThenSendsTheToken()
     {
         m_server.on("GET", photoPath("1").toStdString(), pngResponse(Qt::blue));
-        auto avatar = shownAvatar({std::nullopt, photoPath("1"), "سامر خالد"});
+        auto avatar = std::make_unique<StudentAvatar>(AvatarSource{std::nullopt, photoPath("1"), "سامر خالد"}, 54);
+        QCOMPARE(avatar->visual().kind, AvatarVisual::Kind::Empty);
+        QVERIFY(!avatar->ready());
+        avatar->show();
 
+        // The request waits for the token (read by the HTTP client's hook).
         QTRY_COMPARE(m_store->reads, 1);
         QCoreApplication::processEvents();
-        QCOMPARE(avatar->visual().kind, AvatarVisual::Kind::Empty);
-        QVERIFY(!avatar->tokenLoaded());
+        QVERIFY(avatar->ready());
+        QCOMPARE(avatar->visual().kind, AvatarVisual::Kind::Loading);
         QVERIFY(m_server.requests().empty());
 
         m_store->open();
@@ -220,7 +230,7 @@ private Q_SLOTS:
             const auto kind = avatar->visual().kind;
             return kind == AvatarVisual::Kind::Image || kind == AvatarVisual::Kind::Initials;
         };
-        QTRY_VERIFY(avatar->tokenLoaded() && settled());
+        QTRY_VERIFY(avatar->ready() && settled());
         const AvatarVisual shown = avatar->visual();
         if (expected == "initials") {
             QCOMPARE(shown.kind, AvatarVisual::Kind::Initials);
@@ -264,20 +274,20 @@ private Q_SLOTS:
         m_server.on("GET", photoPath("b").toStdString(), pngResponse(Qt::green));
         m_store->open();
         auto avatar = shownAvatar({m_dir.filePath("missing.png"), std::nullopt, "سامر"});
-        QTRY_VERIFY(avatar->tokenLoaded());
+        QTRY_VERIFY(avatar->ready());
         QVERIFY(!avatar->localFileExists());
 
         // A new local path is tested again.
         avatar->setSource({m_dir.filePath("local.png"), std::nullopt, "سامر"});
         QTRY_VERIFY(avatar->localFileExists());
 
-        // A new photo address is fetched; the token is not read again.
+        // A new photo address is fetched, without a new file test.
         avatar->setSource({m_dir.filePath("local.png"), photoPath("a"), "سامر"});
         QTRY_COMPARE(avatar->visual().kind, AvatarVisual::Kind::Image);
         QTRY_COMPARE(centreOf(avatar->visual()), QColor(Qt::blue));
         avatar->setSource({m_dir.filePath("local.png"), photoPath("b"), "سامر"});
         QTRY_COMPARE(centreOf(avatar->visual()), QColor(Qt::green));
-        QCOMPARE(m_store->reads, 1);
+        QCOMPARE(m_server.requests().size(), size_t(2));
     }
 
     void paintsEveryKind_data()

@@ -11,7 +11,6 @@
 namespace {
 
 const QString kDeviceIdKey = QStringLiteral("device_id");
-const QString kTokenKey = QStringLiteral("auth_token");
 
 // A JSON scalar as the text the server meant (17 → "17").
 QString jsonText(const Json& value)
@@ -43,6 +42,14 @@ ServerException fromHttpFailure(const HttpFailure& failure)
         return ServerException(bodyMessage(body).value_or(
                                    QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة")),
                                401);
+    }
+    // Too many attempts: the server's own words say when to try again (not a
+    // connection problem).
+    if (status && *status == 429) {
+        const Json body = failure.response ? failure.response->body : Json();
+        return ServerException(bodyMessage(body).value_or(
+                                   QStringLiteral("محاولات دخول كثيرة، حاول مرة أخرى بعد قليل")),
+                               429);
     }
     QString detail;
     if (const auto* server = failure.errorAs<ServerException>())
@@ -106,7 +113,7 @@ QCoro::Task<bool> AuthRemoteDataSourceImpl::login(QString username, QString pass
             && !data["device"]["id"].is_null())
             storedDevice = jsonText(data["device"]["id"]);
 
-        co_await m_tokenStore->write(kTokenKey, token);
+        co_await m_tokenStore->write(SecureStore::authTokenKey, token);
         co_await m_preferences->setString(kDeviceIdKey, storedDevice);
         qCInfo(lcAuth).noquote() << "✅ [Auth] signed in";
         co_return true;

@@ -28,7 +28,7 @@ QCoro::Task<> AuthRepositoryImpl::logout()
 {
     co_await m_remote->logout();
     try {
-        co_await m_tokenStore->remove(QStringLiteral("auth_token"));
+        co_await m_tokenStore->remove(SecureStore::authTokenKey);
     } catch (...) {
         // The keychain refused; the in-memory copy is gone with the store's
         // own fallback. Nothing more to do here.
@@ -38,7 +38,7 @@ QCoro::Task<> AuthRepositoryImpl::logout()
 QCoro::Task<bool> AuthRepositoryImpl::checkSession()
 {
     try {
-        const auto token = co_await m_tokenStore->read(QStringLiteral("auth_token"));
+        const auto token = co_await m_tokenStore->read(SecureStore::authTokenKey);
         co_return token && !token->isEmpty();
     } catch (...) {
         co_return false;

@@ -2,8 +2,8 @@
 
 #include "features/auth/domain/repositories/auth_repository.h"
 
-AuthBloc::AuthBloc(std::shared_ptr<AuthRepository> repository)
-    : Bloc(AuthInitial{}), m_repository(std::move(repository))
+AuthBloc::AuthBloc(std::shared_ptr<AuthRepository> repository, std::function<void()> onSignedIn)
+    : Bloc(AuthInitial{}), m_repository(std::move(repository)), m_onSignedIn(std::move(onSignedIn))
 {
 }
 
@@ -21,9 +21,11 @@ QCoro::Task<> AuthBloc::_onLogin(LoginRequested event)
 {
     emitState(AuthLoading{});
     const auto result = co_await m_repository->login(event.username, event.password);
-    if (result)
+    if (result) {
+        if (m_onSignedIn && !isClosed())
+            m_onSignedIn();
         emitState(AuthSuccess{});
-    else
+    } else
         emitState(AuthError{result.error().message});
 }
 

@@ -3,7 +3,6 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "shared/widgets/app_icons.h"
@@ -250,10 +249,6 @@ void LoginPage::_onStateChanged()
 {
     const AuthState& state = m_bloc->state();
     if (std::holds_alternative<AuthSuccess>(state)) {
-        // The lists sync at start-up had no session to send on a first
-        // sign-in; fetch them now so forms do not rely on the fallbacks.
-        if (m_submitted)
-            AppConstantsManager::syncSystemConstants();
         AppRouter::go(QStringLiteral("/home"));
         return;
     }
@@ -274,7 +269,6 @@ void LoginPage::_submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    m_submitted = true;
     m_bloc->add(LoginRequested{m_username->text(), m_password->text()});
 }
 

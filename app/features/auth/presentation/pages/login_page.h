@@ -51,5 +51,4 @@ private:
     CustomButton* m_submit = nullptr;
     QAction* m_eye = nullptr;
     bool m_passwordVisible = false;
-    bool m_submitted = false; // the user signed in here (not a stored session)
 };

@@ -6,19 +6,51 @@
 #include "core/routes/navigator.h"
 #include "core/utils/screen_scale.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 std::chrono::milliseconds g_duration{2000};
 
+const QString logoPath = QStringLiteral(":/assets/images/Picsart_26-04-29_15-29-39-550.png");
+// The largest side the emblem is shown at (see the page's fitTo call).
+constexpr int largestLogoSide = 260;
+
+QFuture<QImage>& preloadedLogo()
+{
+    static QFuture<QImage> logo;
+    return logo;
+}
+
+// The emblem decoded and brought down to the largest size it is shown at.
+QImage decodeLogo(qreal devicePixelRatio)
+{
+    const QImage image(logoPath);
+    const int side = int(largestLogoSide * devicePixelRatio);
+    if (image.isNull() || (image.width() <= side && image.height() <= side))
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The preloaded emblem when it is ready, else the emblem decoded here.
+QPixmap logoPixmap()
+{
+    QFuture<QImage>& logo = preloadedLogo();
+    if (logo.isValid() && logo.isFinished())
+        return QPixmap::fromImage(logo.result());
+    return QPixmap(logoPath);
+}
+
 // The emblem, fitted inside a square of `side` pixels.
 class FittedImage : public QLabel {
 public:
-    FittedImage(const QString& path, QWidget* parent) : QLabel(parent), m_pixmap(path)
+    FittedImage(QPixmap pixmap, QWidget* parent) : QLabel(parent), m_pixmap(std::move(pixmap))
     {
         setAlignment(Qt::AlignCenter);
     }
@@ -37,6 +69,17 @@ private:
 void SplashPage::setDuration(std::chrono::milliseconds duration) { g_duration = duration; }
 std::chrono::milliseconds SplashPage::duration() { return g_duration; }
 
+void SplashPage::preloadLogo(qreal devicePixelRatio)
+{
+    if (!preloadedLogo().isValid())
+        preloadedLogo() = QtConcurrent::run(&decodeLogo, devicePixelRatio);
+}
+
+bool SplashPage::logoPreloaded()
+{
+    return preloadedLogo().isValid() && preloadedLogo().isFinished();
+}
+
 SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SplashPage"));
@@ -45,8 +88,8 @@ SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
     palette.setColor(QPalette::Window, AppColors::primary);
     setPalette(palette);
 
-    auto* logo = new FittedImage(QStringLiteral(":/assets/images/Picsart_26-04-29_15-29-39-550.png"), this);
-    logo->fitTo(std::clamp(ScreenScale::r(200), 140, 260));
+    auto* logo = new FittedImage(logoPixmap(), this);
+    logo->fitTo(std::clamp(ScreenScale::r(200), 140, largestLogoSide));
 
     auto* progress = new QProgressBar(this);
     progress->setRange(0, 0); // indeterminate

@@ -1,9 +1,9 @@
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 
 #include "core/database/database_helper.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
-#include <QDateTime>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -17,6 +17,20 @@ using Json = nlohmann::ordered_json;
 
 const QStringList rowColumns = {QStringLiteral("id"), QStringLiteral("full_name"), QStringLiteral("stage_id"),
                                 QStringLiteral("created_at"), QStringLiteral("json_data")};
+
+// A word as a LIKE pattern that matches it anywhere, literally: "%", "_"
+// and the escape character itself are escaped with a backslash, as the
+// server does.
+QString containsPattern(const QString& word)
+{
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : word) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
 
 // Rows per worker: small reads stay in one piece, large ones are shared out
 // over the available cores.
@@ -34,7 +48,7 @@ QVariantMap StudentsLocalDataSourceImpl::_studentToDbMap(const Student& student)
     Json json = student.toJson();
     json.erase("local_image_path");
     const QString createdAt = student.createdAt.isEmpty()
-        ? QDateTime::currentDateTime().toString(Qt::ISODate)
+        ? Clock::now().toString(Qt::ISODate)
         : student.createdAt;
     return {
         {QStringLiteral("id"), student.id},
@@ -83,8 +97,8 @@ QCoro::Task<StudentsData> StudentsLocalDataSourceImpl::getCachedStudents(int pag
         args.append(*stageId);
     }
     for (const QString& word : search.trimmed().split(whiteSpace, Qt::SkipEmptyParts)) {
-        conditions.append(QStringLiteral("full_name LIKE ?"));
-        args.append(QStringLiteral("%") + word + QStringLiteral("%"));
+        conditions.append(QStringLiteral("full_name LIKE ? ESCAPE '\\'"));
+        args.append(containsPattern(word));
     }
     QString sql = QStringLiteral("SELECT CAST(json_data AS BLOB) FROM students");
     if (!conditions.isEmpty())

@@ -78,13 +78,20 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)
     std::exception_ptr error;
     try {
         co_await m_remote->deleteStudent(id);
-        // Only after the server confirmed: a refused delete keeps the row.
-        co_await m_local->removeCachedStudent(id);
     } catch (...) {
         error = std::current_exception();
     }
     if (error)
         co_return fail(writeFailure(error));
+    // Only after the server confirmed: a refused delete keeps the row. The
+    // student is gone either way, so a cache that fails to drop the row is
+    // logged, not reported: the list drops the card as it should.
+    try {
+        co_await m_local->removeCachedStudent(id);
+    } catch (const std::exception& cacheError) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] deleted on the server; the cached row stays:"
+                                        << cacheError.what();
+    }
     DataVersion::increment();
     co_return Unit{};
 }

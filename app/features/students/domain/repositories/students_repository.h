@@ -22,7 +22,8 @@ public:
     virtual QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                           std::optional<qint64> stageId) = 0;
 
-    // Deletes on the server, then drops the cached row.
+    // Deletes on the server, then drops the cached row. Once the server
+    // confirmed, the result is success even when the cache fails (logged).
     virtual QCoro::Task<Result<Unit>> deleteStudent(QString id) = 0;
 
     // Corrects one recorded payment on the server.

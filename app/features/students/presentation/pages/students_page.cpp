@@ -319,19 +319,8 @@ void StudentsPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     _applyWindowClass();
-    if (!m_tokenRequested) {
-        m_tokenRequested = true;
-        _readAvatarToken();
-    }
-}
-
-QCoro::Task<> StudentsPage::_readAvatarToken()
-{
-    QPointer<StudentsPage> self(this);
-    const QString token = co_await readAvatarToken();
-    if (!self)
-        co_return;
-    m_listView->setAvatarSession({true, token});
+    // Photos are requested once the list has been shown.
+    m_listView->setAvatarSession({true});
 }
 
 void StudentsPage::_confirmDelete(const QString& id)

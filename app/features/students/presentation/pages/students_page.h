@@ -105,7 +105,6 @@ private:
     void _scheduleRetry();
     void _close();
     QCoro::Task<> _pushAndRefresh(QWidget* page);
-    QCoro::Task<> _readAvatarToken();
 
     std::shared_ptr<StudentsBloc> m_bloc;
     bool m_showBackButton;
@@ -115,7 +114,6 @@ private:
     bool m_listWasShown = false; // the last state drawn was StudentsLoaded
     bool m_listKept = false;     // an error left the list on screen; it stays while asked for again
     bool m_newListAsked = false; // another stage or search was asked for: its list starts at the top
-    bool m_tokenRequested = false;
 
     AppHeader* m_header = nullptr;
     AppSearchBar* m_searchBar = nullptr;

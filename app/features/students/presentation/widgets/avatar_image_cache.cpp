@@ -1,19 +1,10 @@
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 
-#include "core/config/app_config.h"
-#include "core/network/http_client.h"
-
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QUrl>
 #include <QtConcurrent>
 
 namespace {
@@ -53,16 +44,6 @@ QImage decodeFile(const QString& path)
     return decodeFrom(reader);
 }
 
-// The session token goes only to the school server: a photo address on
-// another host is fetched without it.
-bool isServerAddress(const QUrl& address)
-{
-    const QUrl server(AppConfig::current().serverBaseUrl);
-    return server.isValid() && address.scheme() == server.scheme() && address.host() == server.host()
-        && address.port(address.scheme() == QLatin1String("https") ? 443 : 80)
-        == server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
 } // namespace
 
 AvatarImageCache::AvatarImageCache(QObject* parent) : QObject(parent)
@@ -72,8 +53,7 @@ AvatarImageCache::AvatarImageCache(QObject* parent) : QObject(parent)
 
 AvatarImageCache& AvatarImageCache::instance()
 {
-    // Lives for the whole process like the network manager whose replies it
-    // awaits, so no fetch ever outlives its cache.
+    // Lives for the whole process, so no fetch ever outlives its cache.
     static auto* cache = new AvatarImageCache;
     return *cache;
 }
@@ -93,13 +73,13 @@ AvatarImageCache::Lookup AvatarImageCache::_lookup(const QString& key)
     return {Status::Loading, {}};
 }
 
-AvatarImageCache::Lookup AvatarImageCache::network(const QString& address, const QString& token)
+AvatarImageCache::Lookup AvatarImageCache::network(const QString& address)
 {
     const Lookup found = _lookup(address);
     if (found.status == Status::Loading && !m_pending.contains(address)) {
         m_pending.insert(address);
         Q_EMIT inFlightChanged(inFlight());
-        _fetch(address, token);
+        _fetch(address);
         return _lookup(address);
     }
     return found;
@@ -131,23 +111,16 @@ QCoro::Task<AvatarImageCache::Lookup> AvatarImageCache::loadLocal(QString path)
     co_return found;
 }
 
-QCoro::Task<> AvatarImageCache::_fetch(QString address, QString token)
+QCoro::Task<> AvatarImageCache::_fetch(QString address)
 {
-    const QUrl url(address);
-    QNetworkRequest request(url);
-    if (isServerAddress(url))
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
-    // A redirect elsewhere must not carry the token along.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-
-    QNetworkReply* reply = HttpClient::networkManager()->get(request);
-    co_await reply;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool answered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    const QByteArray body = answered ? reply->readAll() : QByteArray();
-    reply->deleteLater();
+    QByteArray body;
+    if (const PhotoSource source = m_photoSource) {
+        try {
+            body = co_await source(address);
+        } catch (...) {
+            // Any failure (unreachable, 401, 404, ...) falls back silently.
+        }
+    }
 
     QImage image;
     if (!body.isEmpty())

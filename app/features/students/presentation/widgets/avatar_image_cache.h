@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 // The student photos of the whole application, shared by every avatar so a
 // list of hundreds of students neither fetches a photo twice nor decodes on
@@ -22,8 +23,12 @@
 // - a failure is remembered for `failureMemory`, so a list that repaints does
 //   not hammer an unreachable server; the next look after that tries again.
 //
+// Server photos come from the photo source that start-up installs (the
+// students' photo data source); without one every server photo fails and
+// the avatars fall back.
+//
 //   auto& cache = AvatarImageCache::instance();
-//   const auto found = cache.network(address, token); // starts the request
+//   const auto found = cache.network(address); // starts the request
 //   connect(&cache, &AvatarImageCache::finished, this, ...); // then look again
 class AvatarImageCache : public QObject {
     Q_OBJECT
@@ -37,14 +42,18 @@ public:
     static constexpr int maxSide = 256;
     static constexpr qsizetype maxBytes = 48 * 1024 * 1024;
     static constexpr std::chrono::seconds failureMemory{30};
-    static constexpr std::chrono::seconds requestTimeout{20};
+
+    // Fetches the undecoded bytes of the photo at an address; throws when it
+    // cannot.
+    using PhotoSource = std::function<QCoro::Task<QByteArray>(QString address)>;
 
     static AvatarImageCache& instance();
 
-    // The server photo at `address`, requested with "Authorization: Bearer
-    // <token>" (sent only to the configured server) and "Accept:
-    // application/json". The first look starts the request.
-    Lookup network(const QString& address, const QString& token);
+    // Where server photos come from (set once at start-up; tests set their own).
+    void setPhotoSource(PhotoSource source) { m_photoSource = std::move(source); }
+
+    // The server photo at `address`. The first look starts the request.
+    Lookup network(const QString& address);
     // The photo file at `path`; the first look starts the file test and the
     // decoding. Failed means the file is missing or not a picture.
     Lookup local(const QString& path);
@@ -66,11 +75,12 @@ private:
     explicit AvatarImageCache(QObject* parent = nullptr);
 
     Lookup _lookup(const QString& key);
-    QCoro::Task<> _fetch(QString address, QString token);
+    QCoro::Task<> _fetch(QString address);
     QCoro::Task<> _readFile(QString path);
     void _complete(const QString& key, const QImage& image);
 
     QCache<QString, QImage> m_images;
     QHash<QString, QDeadlineTimer> m_failures;
     QSet<QString> m_pending;
+    PhotoSource m_photoSource;
 };

@@ -77,13 +77,10 @@ void StudentAvatar::showEvent(QShowEvent* event)
 QCoro::Task<> StudentAvatar::_initialise()
 {
     QPointer<StudentAvatar> self(this);
-    const QString token = co_await readAvatarToken();
-    if (!self)
-        co_return;
     co_await _testLocalFile();
     if (!self)
         co_return;
-    m_session = {true, token};
+    m_session = {true};
     update();
 }
 

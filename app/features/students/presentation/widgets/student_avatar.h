@@ -7,11 +7,11 @@
 #include <QWidget>
 
 // The square picture of a student: the photo from the server, else a photo
-// file on this computer, else the initials of the name. It fetches the
-// server photo itself with the session token, which it reads once when first
-// shown; until then a photo avatar is an empty light square, so no request
-// ever goes out without the token. A photo that cannot be had falls back
-// silently. Images come from the shared AvatarImageCache.
+// file on this computer, else the initials of the name. When first shown it
+// tests its local file; until then a photo avatar is an empty light square
+// and nothing is requested. The server photo comes through the shared
+// AvatarImageCache (its request carries the session token); a photo that
+// cannot be had falls back silently.
 //
 //   auto* avatar = new StudentAvatar(AvatarSource::of(student), 54, {}, parent);
 //   avatar->setSource(AvatarSource::of(updated)); // keeps its state
@@ -29,7 +29,8 @@ public:
 
     const AvatarSource& source() const { return m_source; }
     qreal avatarSize() const { return m_size; }
-    bool tokenLoaded() const { return m_session.tokenLoaded; }
+    // The first-appearance steps are done: the server photo may be requested.
+    bool ready() const { return m_session.ready; }
     bool localFileExists() const { return m_localFileExists; }
 
     // Where the photo is fetched from (see avatarNetworkUrl).

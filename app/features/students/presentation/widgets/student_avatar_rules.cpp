@@ -1,8 +1,6 @@
 #include "features/students/presentation/widgets/student_avatar_rules.h"
 
 #include "core/config/app_config.h"
-#include "core/di/service_locator.h"
-#include "core/storage/secure_store.h"
 #include "features/students/domain/entities/student.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 
@@ -70,11 +68,11 @@ AvatarVisual resolveAvatarVisual(const AvatarSource& source, const AvatarStyle& 
         fallback();
         return visual;
     }
-    if (!session.tokenLoaded) {
-        visual.kind = AvatarVisual::Kind::Empty; // never an unauthenticated request
+    if (!session.ready) {
+        visual.kind = AvatarVisual::Kind::Empty; // no request yet
         return visual;
     }
-    const auto photo = cache.network(*address, session.token);
+    const auto photo = cache.network(*address);
     switch (photo.status) {
     case AvatarImageCache::Status::Ready:
         visual.kind = AvatarVisual::Kind::Image;
@@ -88,17 +86,4 @@ AvatarVisual resolveAvatarVisual(const AvatarSource& source, const AvatarStyle& 
         break;
     }
     return visual;
-}
-
-QCoro::Task<QString> readAvatarToken()
-{
-    if (!ServiceLocator::instance().isRegistered<SecureStore>())
-        co_return QString();
-    try {
-        const std::shared_ptr<SecureStore> store = sl<SecureStore>();
-        const auto token = co_await store->read(QStringLiteral("auth_token"));
-        co_return token.value_or(QString());
-    } catch (const std::exception&) {
-        co_return QString();
-    }
 }

@@ -3,7 +3,6 @@
 #include "features/students/presentation/widgets/avatar_visual.h"
 
 #include <QColor>
-#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -28,11 +27,12 @@ struct AvatarStyle {
     std::optional<qreal> borderRadius; // 14 when absent
 };
 
-// What the photo's session knows: whether the token has been read yet, and
-// the token ("" when none is stored).
+// Whether avatars may request their server photo yet: until the avatar's
+// first-appearance steps are done it shows an empty square and sends
+// nothing. The request itself carries the session token (the HTTP client
+// adds it).
 struct AvatarSession {
-    bool tokenLoaded = false;
-    QString token;
+    bool ready = false;
 };
 
 // The address a photo is fetched from: absent for an absent or empty
@@ -47,12 +47,8 @@ std::optional<QString> avatarNetworkUrl(const std::optional<QString>& photoUrl, 
 QString avatarInitials(const QString& name);
 
 // What the avatar shows now, in order of preference: the server photo (the
-// empty square until the token is read, the ring while it loads), else the
+// empty square until the session is ready, the ring while it loads), else the
 // local file, else the initials. `useLocalFile` is false while the file is
 // not known to exist. Looking starts the cache's request or file read.
 AvatarVisual resolveAvatarVisual(const AvatarSource& source, const AvatarStyle& style,
                                  const AvatarSession& session, bool useLocalFile, AvatarImageCache& cache);
-
-// The session token stored under "auth_token", "" when there is none or the
-// store cannot be read.
-QCoro::Task<QString> readAvatarToken();
