@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own build folder and runs
-# the student reader fuzzer for a bounded time.
+# each for a bounded time:
+#   student_from_map_fuzzer  the student record read from server or cache JSON
+#   students_page_fuzzer     the students page and error-message readers
 #
-#   scripts/fuzz.sh [seconds]      (default 60)
+#   scripts/fuzz.sh [seconds per target]      (default 60)
 #
-# Inputs the fuzzer finds interesting are kept in <build>/fuzz/corpus-student
-# (the seeds in fuzz/corpus/student stay as committed); a crashing input is
+# Inputs the fuzzers find interesting are kept in <build>/fuzz/corpus-<name>
+# (the seeds in fuzz/corpus/<name> stay as committed); a crashing input is
 # written to <build>/fuzz/ and the script fails.
 set -euo pipefail
 
@@ -16,11 +18,15 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target student_from_map_fuzzer
+cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer
 
-work="$build/fuzz/corpus-student"
-mkdir -p "$work"
-"$build/fuzz/student_from_map_fuzzer" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$build/fuzz/" \
-  "$work" "$root/fuzz/corpus/student"
+run() { # run <target> <corpus name>
+  local work="$build/fuzz/corpus-$2"
+  mkdir -p "$work"
+  "$build/fuzz/$1" \
+    -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz/" \
+    "$work" "$root/fuzz/corpus/$2"
+}
+run student_from_map_fuzzer student
+run students_page_fuzzer students_page

@@ -3,36 +3,17 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
+#include "features/students/data/datasources/students_page_reader.h"
 
 namespace {
 
 const QString connectionErrorMessage = QStringLiteral("خطأ في الاتصال بالخادم");
 const QString unexpectedErrorMessage = QStringLiteral("حدث خطأ غير متوقع");
 
-// A JSON value as text: strings as they are, anything else as JSON.
-QString textOf(const Json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-// The message of an error answer: the first field error when there is one
-// (it names what to fix), else the general "message", else the default.
+// The message of an error answer, or the connection message without one.
 QString messageOf(const std::optional<HttpResponse>& response)
 {
-    if (!response || !response->body.is_object())
-        return connectionErrorMessage;
-    const Json& body = response->body;
-    QString message;
-    if (const auto it = body.find("message"); it != body.end() && !it->is_null())
-        message = textOf(*it);
-    if (const auto errors = body.find("errors"); errors != body.end() && errors->is_object() && !errors->empty()) {
-        const Json& first = errors->begin().value();
-        if (first.is_array() && !first.empty())
-            message = textOf(first.front());
-    }
-    return message.isEmpty() ? connectionErrorMessage : message;
+    return response ? errorMessageOf(response->body, connectionErrorMessage) : connectionErrorMessage;
 }
 
 bool isUnreachable(const HttpFailure& failure)
@@ -66,40 +47,6 @@ std::optional<QString> filterParameter(StudentsFilter filter)
     return std::nullopt;
 }
 
-int lastPageOf(const Json& body)
-{
-    if (!body.is_object())
-        return 1;
-    const auto meta = body.find("meta");
-    if (meta == body.end() || !meta->is_object())
-        return 1;
-    const auto last = meta->find("last_page");
-    if (last == meta->end() || last->is_null())
-        return 1;
-    bool ok = false;
-    const int page = textOf(*last).toInt(&ok);
-    return ok ? page : 1;
-}
-
-StudentsData pageOf(const Json& body)
-{
-    StudentsData page;
-    const Json* data = nullptr;
-    if (body.is_object()) {
-        if (const auto it = body.find("data"); it != body.end() && !it->is_null())
-            data = &*it;
-    }
-    if (data) {
-        if (!data->is_array())
-            throw ServerException(unexpectedErrorMessage);
-        page.students.reserve(qsizetype(data->size()));
-        for (const Json& item : *data)
-            page.students.append(Student::fromMap(item));
-    }
-    page.lastPage = lastPageOf(body);
-    return page;
-}
-
 } // namespace
 
 StudentsRemoteDataSourceImpl::StudentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client)
@@ -124,7 +71,7 @@ QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(StudentsFilt
 
     const HttpResponse response = co_await _call(std::move(request));
     try {
-        co_return pageOf(response.body);
+        co_return readStudentsPage(response.body);
     } catch (const ServerException&) {
         throw;
     } catch (const std::exception& error) {

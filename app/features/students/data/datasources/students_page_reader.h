@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/network/json.h"
+#include "features/students/domain/repositories/students_data.h"
+
+#include <QString>
+
+// Reading the server's students answers. Kept apart from the requests so the
+// readers can be tried on any input (tests and the fuzzer) without a server.
+
+// One page of "/api/students" or "/api/reports/late-payers": the students of
+// "data" (none when it is missing or null) and "meta" "last_page" (1 when it
+// is missing or not a whole number). Throws ServerException when "data" is
+// not a list, StudentFormatException for a student the record refuses.
+StudentsData readStudentsPage(const Json& body);
+
+// The message of an error answer: the first field error when there is one
+// (it names what to fix), else the general "message", else `fallback`.
+QString errorMessageOf(const Json& body, const QString& fallback);

@@ -1,0 +1,36 @@
+// Feeds arbitrary bytes, read as JSON, to the readers of the server's
+// students answers: a page ("data", "meta") and an error answer's message.
+// Any answer must give a page, or one of the two documented refusals; every
+// student read must go into the cache and come back the same after one trip.
+
+#include "core/error/exceptions.h"
+#include "features/students/data/datasources/students_page_reader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Json body = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+    if (body.is_discarded())
+        return 0;
+
+    (void)errorMessageOf(body, QStringLiteral("fallback"));
+
+    StudentsData page;
+    try {
+        page = readStudentsPage(body);
+    } catch (const ServerException&) {
+        return 0;
+    } catch (const StudentFormatException&) {
+        return 0;
+    }
+    for (const Student& student : page.students) {
+        const Student cached = Student::fromMap(student.toJson());
+        if (!(Student::fromMap(cached.toJson()) == cached))
+            __builtin_trap();
+    }
+    return 0;
+}
