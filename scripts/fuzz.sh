@@ -3,6 +3,7 @@
 # each for a bounded time:
 #   student_from_map_fuzzer  the student record read from server or cache JSON
 #   students_page_fuzzer     the students page and error-message readers
+#   sign_in_answer_fuzzer    the sign-in answer (token, device id)
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -18,7 +19,7 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer
+cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -30,3 +31,4 @@ run() { # run <target> <corpus name>
 }
 run student_from_map_fuzzer student
 run students_page_fuzzer students_page
+run sign_in_answer_fuzzer sign_in_answer

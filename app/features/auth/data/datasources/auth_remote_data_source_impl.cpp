@@ -5,6 +5,7 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/secure_store.h"
 #include "core/utils/logging.h"
+#include "features/auth/data/datasources/sign_in_answer.h"
 
 #include <QUuid>
 
@@ -12,25 +13,11 @@ namespace {
 
 const QString kDeviceIdKey = QStringLiteral("device_id");
 
-// A JSON scalar as the text the server meant (17 → "17").
-QString jsonText(const Json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<long long>());
-    if (value.is_number_unsigned())
-        return QString::number(value.get<unsigned long long>());
-    if (value.is_number_float())
-        return QString::number(value.get<double>(), 'g', 17);
-    return QString::fromStdString(value.dump());
-}
-
 // The answer's "message" when the body is an object holding one.
 std::optional<QString> bodyMessage(const Json& body)
 {
     if (body.is_object() && body.contains("message") && !body["message"].is_null())
-        return jsonText(body["message"]);
+        return jsonScalarText(body["message"]);
     return std::nullopt;
 }
 
@@ -95,25 +82,10 @@ QCoro::Task<bool> AuthRemoteDataSourceImpl::login(QString username, QString pass
         if (response.statusCode != 200 && response.statusCode != 201)
             co_return false;
 
-        if (!response.body.is_object())
-            throw std::runtime_error("answer is not an object");
-        const Json& data = response.body.contains("data") && !response.body["data"].is_null()
-                               ? response.body["data"]
-                               : response.body;
-        if (!data.is_object())
-            throw std::runtime_error("\"data\" is not an object");
-        if (!data.contains("token") || data["token"].is_null())
-            throw ServerException(QStringLiteral("لم يتم إرسال توكن من السيرفر"));
-        if (!data["token"].is_string())
-            throw std::runtime_error("token is not a text");
-        const QString token = QString::fromStdString(data["token"].get<std::string>());
+        const SignInAnswer answer = SignInAnswer::read(response.body);
+        const QString storedDevice = answer.deviceId.value_or(deviceId);
 
-        QString storedDevice = deviceId;
-        if (data.contains("device") && data["device"].is_object() && data["device"].contains("id")
-            && !data["device"]["id"].is_null())
-            storedDevice = jsonText(data["device"]["id"]);
-
-        co_await m_tokenStore->write(SecureStore::authTokenKey, token);
+        co_await m_tokenStore->write(SecureStore::authTokenKey, answer.token);
         co_await m_preferences->setString(kDeviceIdKey, storedDevice);
         qCInfo(lcAuth).noquote() << "✅ [Auth] signed in";
         co_return true;
