@@ -151,6 +151,9 @@ class TestLateStudentsPage : public QObject {
     Q_OBJECT
 
     std::shared_ptr<FakeStudentsRepository> m_repository;
+    // Shown first, so that the program is already in the foreground when a
+    // page opens (the first activation would count as a return to it).
+    QWidget m_firstWindow;
 
     std::unique_ptr<LateStudentsPage> newPage(int width = 800, int height = 800)
     {
@@ -176,10 +179,16 @@ private Q_SLOTS:
     {
         AppTheme::apply(*qApp);
         qApp->setLayoutDirection(Qt::RightToLeft);
+        m_firstWindow.show();
     }
 
     void init()
     {
+        // In the foreground before the page opens: a window closed by the
+        // last test leaves the program inactive once its close is handled.
+        QCoreApplication::processEvents();
+        m_firstWindow.activateWindow();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         ServiceLocator::instance().reset();
         AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<FakeStudentsRepository>();
