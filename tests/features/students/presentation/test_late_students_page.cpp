@@ -297,6 +297,27 @@ private Q_SLOTS:
         }
     }
 
+    void aListAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 400;
+        QTest::newRow("tablet") << 800;
+        QTest::newRow("desktop") << 1700;
+    }
+    void aListAtEveryWidth()
+    {
+        QFETCH(int, width);
+        auto page = loadedPage(width);
+        StudentsListView* view = page->listView();
+        QVERIFY(!view->isGridMode());
+        QCOMPARE(view->columnCount(), 1);
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QCOMPARE(second.left(), first.left());
+        QVERIFY(second.top() >= first.bottom());
+        QCOMPARE(view->cardDelegate()->listAvatarSize(), width < 600 ? 46 : 54);
+    }
+
     void cardsCannotBeDeleted()
     {
         auto page = loadedPage(400);

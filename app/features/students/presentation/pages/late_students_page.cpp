@@ -98,7 +98,6 @@ QWidget* LateStudentsPage::_buildListArea()
 {
     m_model = new StudentsListModel(this);
     m_listView = new StudentsListView(m_model, new LateStudentCardDelegate);
-    m_listView->setObjectName(QStringLiteral("lateStudentsListView"));
     m_listView->setDeletable(false); // deleting is the profile's business
     m_listView->setEmptyText(emptyText);
     m_listView->setEmptyIcon(AppIcon::CheckCircle, AppColors::success);
