@@ -1,10 +1,9 @@
 #pragma once
 
 #include "features/students/presentation/widgets/student_avatar_rules.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/swipe_to_delete.h"
-
-#include "shared/widgets/app_icons.h"
 
 #include <QListView>
 #include <QTimer>
