@@ -134,8 +134,13 @@ std::shared_ptr<AuthBloc> VestraApp::authBloc()
 std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()
 {
     if (!m_studentsBloc)
-        m_studentsBloc = StudentsBloc::create(sl<StudentsRepository>());
+        m_studentsBloc = createStudentsBloc();
     return m_studentsBloc;
+}
+
+std::shared_ptr<StudentsBloc> VestraApp::createStudentsBloc()
+{
+    return StudentsBloc::create(sl<StudentsRepository>());
 }
 
 void VestraApp::show()

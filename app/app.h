@@ -55,6 +55,9 @@ public:
     // The application-wide students list, created at its first use (the
     // students screen); it lives as long as the application.
     std::shared_ptr<StudentsBloc> studentsBloc();
+    // A students list of its own for a screen that keeps one (the late
+    // payers screen, which closes it when it closes).
+    std::shared_ptr<StudentsBloc> createStudentsBloc();
 
     void show();
     AppWindow* window() const { return m_window; }

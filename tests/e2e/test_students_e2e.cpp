@@ -8,11 +8,15 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
+#include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
+#include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
 #include "shared/widgets/app_filter_chips.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_search_bar.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
@@ -44,10 +48,10 @@ class TestStudentsE2E : public QObject {
     StudentsPage* studentsPage() const { return top() ? top()->findChild<StudentsPage*>() : nullptr; }
     StudentsListModel* model() const { return studentsPage() ? studentsPage()->listModel() : nullptr; }
 
-    void shoot(const QString& name)
+    void shoot(const QString& name, const QList<int>& widths = {400, 800, 1400})
     {
         const QSize original = window()->size();
-        for (int width : {400, 800, 1400}) {
+        for (int width : widths) {
             saveShot(window(), name, width, 860);
             QTest::qWait(50);
         }
@@ -169,6 +173,25 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() > 0, 10000);
         QVERIFY(!shown());
+    }
+
+    // The dashboard's quick link is not there yet: the page is pushed on the
+    // root navigator as that link will do.
+    void opensTheLatePayers()
+    {
+        QVERIFY(qobject_cast<MainLayout*>(top())); // signed in
+        auto* page = new LateStudentsPage();
+        AppRouter::navigatorKey()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->shownArea() == LateStudentsPage::Area::List
+                                     && page->listModel()->studentCount() > 0,
+                                 15000);
+        for (int row = 0; row < page->listModel()->studentCount(); ++row)
+            QVERIFY(page->listModel()->itemAt(row)->student.remainingAmount > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(AvatarImageCache::instance().inFlight(), 0, 10000);
+        QTest::qWait(300); // photos
+        shoot("05-late-students", {400, 800, 1280});
+        QTest::mouseClick(page->header()->leading(), Qt::LeftButton); // back
+        QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
     }
 
     void cleanupTestCase() { m_startup.reset(); }

@@ -41,6 +41,13 @@ void AppFilterChips::setOptions(const QStringList& options, const QString& selec
     _rebuild();
 }
 
+void AppFilterChips::setAccentColor(const QColor& color)
+{
+    m_accent = color;
+    for (FilterChip* chip : m_chips)
+        chip->setAccentColor(color);
+}
+
 FilterChip* AppFilterChips::chip(const QString& option) const
 {
     for (FilterChip* chip : m_chips) {
@@ -82,6 +89,8 @@ void AppFilterChips::_rebuild()
     for (const QString& option : m_options) {
         auto* chip = new FilterChip(option, m_row);
         chip->setSelected(option == m_selected, false);
+        if (m_accent.isValid())
+            chip->setAccentColor(m_accent);
         connect(chip, &QAbstractButton::clicked, this, [this, option] { _onChipClicked(option); });
         m_rowLayout->addWidget(chip);
         m_chips.append(chip);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QScrollArea>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ public:
     // call `onSelected`.
     void setSelected(const QString& option);
     void setOptions(const QStringList& options, const QString& selected);
+    // The selected chip's fill (the primary colour unless set; red on the
+    // late payers screen).
+    void setAccentColor(const QColor& color);
 
     // The chip of `option` (for tests and keyboard focus); null if absent.
     FilterChip* chip(const QString& option) const;
@@ -56,4 +60,5 @@ private:
     QWidget* m_row = nullptr;
     QHBoxLayout* m_rowLayout = nullptr;
     QList<FilterChip*> m_chips;
+    QColor m_accent;
 };

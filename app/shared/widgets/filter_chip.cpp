@@ -14,7 +14,7 @@ QColor mix(const QColor& from, const QColor& to, qreal t)
 }
 } // namespace
 
-FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(parent)
+FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(parent), m_accent(AppColors::primary)
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -47,6 +47,12 @@ void FilterChip::setSelected(bool selected, bool animate)
     }
 }
 
+void FilterChip::setAccentColor(const QColor& color)
+{
+    m_accent = color;
+    update();
+}
+
 QSize FilterChip::sizeHint() const
 {
     QFont widest = font();
@@ -59,10 +65,10 @@ void FilterChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = mix(AppColors::surface, AppColors::primary, m_progress);
+    QColor fill = mix(AppColors::surface, m_accent, m_progress);
     if (underMouse() && !m_selected)
         fill = fill.darker(104);
-    painter.setPen(QPen(mix(AppColors::border, AppColors::primary, m_progress), hasFocus() ? 2.0 : 1.0));
+    painter.setPen(QPen(mix(AppColors::border, m_accent, m_progress), hasFocus() ? 2.0 : 1.0));
     painter.setBrush(fill);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     painter.setPen(mix(AppColors::textSecondary, AppColors::onPrimary, m_progress));

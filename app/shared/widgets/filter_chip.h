@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QVariantAnimation>
 
 // One pill of AppFilterChips: painted in the selected look (semi-bold
@@ -15,6 +16,10 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected, bool animate = true);
 
+    // The selected fill and border (the primary colour unless set).
+    void setAccentColor(const QColor& color);
+    QColor accentColor() const { return m_accent; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -23,5 +28,6 @@ protected:
 private:
     bool m_selected = false;
     qreal m_progress = 0; // 0 plain .. 1 selected
+    QColor m_accent;
     QVariantAnimation m_animation;
 };

@@ -49,6 +49,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    // For a subclass that paints another look with the same sizes.
+    bool isPhone() const { return m_phone; }
+    const AvatarSession& avatarSession() const { return m_session; }
+    qreal spinAngle() const { return m_spinAngle; }
+
 private:
     void _paintListCard(QPainter& painter, const QStyleOptionViewItem& option, const StudentCardItem& item,
                         const QRect& card, bool swiped) const;

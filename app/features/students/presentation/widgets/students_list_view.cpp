@@ -21,8 +21,14 @@ constexpr int kTopMargin = 6;
 }
 
 StudentsListView::StudentsListView(StudentsListModel* model, QWidget* parent)
-    : QListView(parent), m_model(model), m_delegate(new StudentCardDelegate(this))
+    : StudentsListView(model, new StudentCardDelegate, parent)
 {
+}
+
+StudentsListView::StudentsListView(StudentsListModel* model, StudentCardDelegate* delegate, QWidget* parent)
+    : QListView(parent), m_model(model), m_delegate(delegate)
+{
+    m_delegate->setParent(this);
     setObjectName(QStringLiteral("studentsListView"));
     setModel(model);
     setItemDelegate(m_delegate);
@@ -115,7 +121,7 @@ void StudentsListView::setGridMode(bool grid)
     m_delegate->setMode(grid ? StudentCardDelegate::Mode::Grid : StudentCardDelegate::Mode::List);
     setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
     setWrapping(grid);
-    m_swipe->setEnabled(!grid); // grid cards cannot be swiped
+    m_swipe->setEnabled(m_deletable && !grid); // grid cards cannot be swiped
     _relayout();
 }
 
@@ -147,6 +153,25 @@ void StudentsListView::setEmptyText(const QString& text)
 {
     m_emptyText = text;
     viewport()->update();
+}
+
+void StudentsListView::setEmptyIcon(AppIcon icon, const QColor& color)
+{
+    m_emptyIcon = icon;
+    m_emptyIconColor = color;
+    viewport()->update();
+}
+
+void StudentsListView::setEmptyTextPosition(qreal fractionOfWindowHeight)
+{
+    m_emptyTextPosition = fractionOfWindowHeight;
+    viewport()->update();
+}
+
+void StudentsListView::setDeletable(bool deletable)
+{
+    m_deletable = deletable;
+    m_swipe->setEnabled(deletable && !m_grid);
 }
 
 void StudentsListView::_relayout()
@@ -288,7 +313,7 @@ void StudentsListView::keyPressEvent(QKeyEvent* event)
     const int row = currentIndex().row();
     switch (event->key()) {
     case Qt::Key_Delete:
-        if (m_model->itemAt(row) && !m_swipe->isWaiting())
+        if (m_deletable && m_model->itemAt(row) && !m_swipe->isWaiting())
             Q_EMIT deleteRequested(_studentIdAt(row));
         return;
     case Qt::Key_Return:
@@ -324,12 +349,14 @@ void StudentsListView::contextMenuEvent(QContextMenuEvent* event)
         const QString id = _studentIdAt(index.row());
         menu->addAction(AppIcons::icon(AppIcon::Person, AppColors::textSecondary), QStringLiteral("فتح ملف الطالب"),
                         this, [this, id] { Q_EMIT studentActivated(id); });
-        QAction* remove = menu->addAction(AppIcons::icon(AppIcon::Delete, AppColors::error),
-                                          QStringLiteral("حذف الطالب"), this, [this, id] {
-                                              if (!m_swipe->isWaiting())
-                                                  Q_EMIT deleteRequested(id);
-                                          });
-        remove->setShortcut(QKeySequence::Delete);
+        if (m_deletable) {
+            QAction* remove = menu->addAction(AppIcons::icon(AppIcon::Delete, AppColors::error),
+                                              QStringLiteral("حذف الطالب"), this, [this, id] {
+                                                  if (!m_swipe->isWaiting())
+                                                      Q_EMIT deleteRequested(id);
+                                              });
+            remove->setShortcut(QKeySequence::Delete);
+        }
         menu->addSeparator();
     }
     QAction* refresh = menu->addAction(AppIcons::icon(AppIcon::Refresh, AppColors::textSecondary),
@@ -351,9 +378,16 @@ void StudentsListView::_paintEmptyText()
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    // About 30 % down the window.
+    // About 30 % (or the set share) down the window, the icon above the text.
+    constexpr int icon = 64;
+    const int iconRoom = m_emptyIcon ? icon + 12 : 0;
     const int windowY = viewport()->mapTo(window(), QPoint(0, 0)).y();
-    const int y = std::clamp(int(window()->height() * 0.3) - windowY, 24, std::max(24, viewport()->height() - 60));
+    const int y = std::clamp(int(window()->height() * m_emptyTextPosition) - windowY, 24 + iconRoom,
+                             std::max(24 + iconRoom, viewport()->height() - 60));
+    if (m_emptyIcon) {
+        const QRectF iconRect(viewport()->width() / 2.0 - icon / 2.0, y - iconRoom, icon, icon);
+        AppIcons::paint(painter, iconRect, *m_emptyIcon, m_emptyIconColor);
+    }
     painter.setFont(AppTheme::font(16, QFont::DemiBold));
     painter.setPen(AppColors::textMuted);
     painter.drawText(QRect(0, y, viewport()->width(), 40), int(Qt::AlignCenter), m_emptyText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/students/presentation/widgets/student_avatar_rules.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/swipe_to_delete.h"
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class StudentCardDelegate;
 class StudentsListModel;
@@ -27,8 +29,12 @@ class StudentsListModel;
 //   (PullToRefresh);
 // - scrolling to within `pagingDistance` of the end (also when the loaded
 //   cards do not fill the area) → nearEnd.
-// With no rows it shows `emptyText` about 30 % down the window, and can
-// still be pulled.
+// With no rows it shows `emptyText` (under an icon when one is set) about
+// 30 % down the window, or at `emptyTextPosition`, and can still be pulled.
+//
+// Another card look (the late payers) comes with a StudentCardDelegate
+// subclass given to the constructor; a list whose cards cannot be deleted
+// turns that off with setDeletable(false).
 class StudentsListView : public QListView {
     Q_OBJECT
 public:
@@ -39,6 +45,8 @@ public:
     static constexpr std::chrono::milliseconds refreshIndicatorTime = PullToRefresh::indicatorTime;
 
     explicit StudentsListView(StudentsListModel* model, QWidget* parent = nullptr);
+    // Painted by `delegate` (the view takes it over).
+    StudentsListView(StudentsListModel* model, StudentCardDelegate* delegate, QWidget* parent = nullptr);
 
     // 5 columns when the list area is wider than 1600, 4 from 1200, else 3.
     static int gridColumnsFor(int listAreaWidth);
@@ -54,6 +62,14 @@ public:
     void setAvatarSession(const AvatarSession& session);
     void setEmptyText(const QString& text);
     QString emptyText() const { return m_emptyText; }
+    // An icon above the empty text.
+    void setEmptyIcon(AppIcon icon, const QColor& color);
+    // How far down the window the empty text sits (0.3 unless set).
+    void setEmptyTextPosition(qreal fractionOfWindowHeight);
+
+    // Off: no swipe, no Delete key, no "حذف الطالب" in the menu.
+    void setDeletable(bool deletable);
+    bool isDeletable() const { return m_deletable; }
 
     // The ring, then refreshRequested (the pull's and F5's action).
     void triggerRefresh() { m_pullToRefresh->trigger(); }
@@ -105,6 +121,10 @@ private:
     bool m_phone = false;
     int m_padding = 16;
     QString m_emptyText;
+    std::optional<AppIcon> m_emptyIcon;
+    QColor m_emptyIconColor;
+    qreal m_emptyTextPosition = 0.3;
+    bool m_deletable = true;
 
     SwipeToDelete* m_swipe = nullptr;
     PullToRefresh* m_pullToRefresh = nullptr;
