@@ -538,9 +538,15 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, shown);
         QFETCH(bool, sideBySide);
-        auto s = show(sampleStudent(), width);
+        // Shown at another width first: the window is resized to `width`.
+        auto s = show(sampleStudent(), width < 1024 ? 1280 : 400);
+        s.navigator->resize(width, 860);
         QCOMPARE(s.page->deleteButton()->isVisible(), shown);
         QCOMPARE(s.page->cardsSideBySide(), sideBySide);
+        const auto cards = s.page->findChildren<QFrame*>("profileCard");
+        QCOMPARE(cards.size(), 4);
+        // Personal beside contact (same row) on desktop widths only.
+        QTRY_COMPARE(cards.at(0)->geometry().top() == cards.at(1)->geometry().top(), sideBySide);
         QCOMPARE(s.page->avatar()->avatarSize(), width < 600 ? 80.0 : 100.0);
     }
 
