@@ -152,13 +152,26 @@ QWidget* StudentDetailPage::_buildHeader()
 
     auto* title = label(QStringLiteral("ملف الطالب"), 20, QFont::Bold, Qt::white);
     title->setAlignment(Qt::AlignCenter);
+    // The back button and the three actions sit in slots of equal width, so
+    // the title stays centred.
+    m_leadingSlot = new QWidget;
+    auto* leading = new QHBoxLayout(m_leadingSlot);
+    leading->setContentsMargins(0, 0, 0, 0);
+    leading->addWidget(m_back);
+    leading->addStretch();
+    m_trailingSlot = new QWidget;
+    auto* trailing = new QHBoxLayout(m_trailingSlot);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->setSpacing(8);
+    trailing->addStretch();
+    trailing->addWidget(m_statement);
+    trailing->addWidget(m_edit);
+    trailing->addWidget(m_delete);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(m_back);
+    row->addWidget(m_leadingSlot);
     row->addWidget(title, 1);
-    row->addWidget(m_statement);
-    row->addWidget(m_edit);
-    row->addWidget(m_delete);
+    row->addWidget(m_trailingSlot);
 
     AvatarStyle style;
     style.borderColor = QColor(255, 255, 255, 102);
@@ -368,6 +381,9 @@ void StudentDetailPage::_applyWindowClass()
     for (AppHeaderButton* b : {m_back, m_statement, m_edit, m_delete})
         b->setDiameter(button);
     m_delete->setVisible(desktop);
+    const int actions = (desktop ? 3 : 2) * button + (desktop ? 2 : 1) * 8;
+    m_leadingSlot->setFixedWidth(actions);
+    m_trailingSlot->setFixedWidth(actions);
 
     m_avatar->setAvatarSize(phone ? 80 : 100);
     AvatarStyle style;

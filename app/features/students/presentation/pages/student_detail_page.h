@@ -98,6 +98,8 @@ private:
     AppHeaderButton* m_edit = nullptr;
     AppHeaderButton* m_delete = nullptr;
     QWidget* m_headerPanel = nullptr;
+    QWidget* m_leadingSlot = nullptr;
+    QWidget* m_trailingSlot = nullptr;
     QWidget* m_boxes = nullptr;
     StudentAvatar* m_avatar = nullptr;
     QLabel* m_balanceValue = nullptr;
