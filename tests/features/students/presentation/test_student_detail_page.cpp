@@ -11,6 +11,7 @@
 #include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/payment_correction_dialog.h"
 #include "features/students/presentation/widgets/student_avatar.h"
+#include "shared/formatters/number_formats.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
@@ -412,6 +413,8 @@ private Q_SLOTS:
                                    << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
         QTest::newRow("empty amount sends 0") << "" << "10005" << "" << 0.0
                                               << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
+        QTest::newRow("Arabic-Indic receipt digits") << "650000" << "١٠٠٠٥" << "" << 650000.0
+                                                     << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
         QTest::newRow("receipt taken") << "650000" << "10002" << "The receipt number has already been taken."
                                        << 650000.0 << "⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!";
         QTest::newRow("other refusal") << "650000" << "10005" << "الدفعة غير موجودة." << 650000.0
@@ -430,7 +433,7 @@ private Q_SLOTS:
         dialog->amountField()->clear();
         QTest::keyClicks(dialog->amountField(), amount);
         dialog->receiptField()->clear();
-        QTest::keyClicks(dialog->receiptField(), receipt);
+        typeText(dialog->receiptField(), receipt);
         dialog->saveButton()->click();
 
         // Saving: everything disabled until the list state answers.
@@ -443,7 +446,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QTRY_COMPARE(m_repository->corrections.size(), 1);
         QCOMPARE(m_repository->corrections.at(0).paymentId, QString("17"));
-        QCOMPARE(m_repository->corrections.at(0).receiptNumber, receipt);
+        QCOMPARE(m_repository->corrections.at(0).receiptNumber, NumberFormats::westernDigits(receipt));
         QCOMPARE(m_repository->corrections.at(0).amount, sentAmount);
 
         QPointer<StudentDetailPage> page = shown.page;

@@ -60,7 +60,9 @@ PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amoun
     m_receipt = new QLineEdit(receiptNumber, this);
     m_receipt->setObjectName(QStringLiteral("receiptField"));
     m_receipt->setLayoutDirection(Qt::LeftToRight);
-    m_receipt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_receipt));
+    // Digits only; Arabic-Indic digits are read as their Western forms.
+    m_receipt->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), m_receipt));
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("amountField"));
     ThousandsSeparatorInputFormatter::install(m_amount);
@@ -110,7 +112,7 @@ void PaymentCorrectionDialog::_save()
 {
     if (m_saving)
         return;
-    const QString receipt = m_receipt->text().trimmed();
+    const QString receipt = NumberFormats::westernDigits(m_receipt->text()).trimmed();
     if (receipt.isEmpty()) {
         showAppNotification(this, QStringLiteral("يرجى إدخال رقم الإيصال"), AppNotificationType::error);
         return;
