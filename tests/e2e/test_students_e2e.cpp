@@ -8,9 +8,12 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
+#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/pages/late_students_page.h"
+#include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
+#include "features/students/presentation/widgets/payment_correction_dialog.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
@@ -18,6 +21,7 @@
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/app_toast.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/filter_chip.h"
@@ -36,7 +40,8 @@
 #include <QTest>
 
 // The whole program, offscreen, against a seeded vestra-server: sign in
-// through the form, open the students tab, search, filter by stage, delete.
+// through the form, open the students tab, search, filter by stage, correct
+// a payment from a profile, delete.
 class TestStudentsE2E : public QObject {
     Q_OBJECT
 
@@ -56,6 +61,40 @@ class TestStudentsE2E : public QObject {
             QTest::qWait(50);
         }
         window()->resize(original);
+    }
+
+    QStringList toastsShown() const
+    {
+        QStringList messages;
+        for (AppToast* toast : window()->findChildren<AppToast*>())
+            messages.append(toast->message());
+        return messages;
+    }
+
+    // Taps the card of `row`; the profile that opens.
+    StudentDetailPage* openProfile(int row)
+    {
+        StudentsListView* view = studentsPage()->listView();
+        view->scrollTo(model()->index(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model()->index(row)).center());
+        StudentDetailPage* profile = nullptr;
+        [&] { QTRY_VERIFY((profile = qobject_cast<StudentDetailPage*>(top()))); }();
+        return profile;
+    }
+
+    // Corrects the profile's first payment; the dialog, or null.
+    PaymentCorrectionDialog* correct(StudentDetailPage* profile, const QString& amount, const QString& receipt)
+    {
+        QTest::mouseClick(profile->paymentRows().first(), Qt::LeftButton);
+        auto* dialog = profile->findChild<PaymentCorrectionDialog*>();
+        if (!dialog)
+            return nullptr;
+        dialog->amountField()->clear();
+        QTest::keyClicks(dialog->amountField(), amount);
+        dialog->receiptField()->clear();
+        QTest::keyClicks(dialog->receiptField(), receipt);
+        dialog->saveButton()->click();
+        return dialog;
     }
 
     // Every student shown satisfies `check`, and there is at least one.
@@ -148,6 +187,60 @@ private Q_SLOTS:
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(allShown([](const Student& s) { return s.stageId == 2; }), 10000);
         QCOMPARE(studentsPage()->selectedStageId(), std::optional<qint64>(2));
+    }
+
+    void correctsAPaymentFromTheProfile()
+    {
+        QVERIFY(studentsPage()); // the steps before reached the students tab
+        // A student with a recorded payment, and a receipt number that
+        // belongs to someone else's payment.
+        int row = -1;
+        QString otherReceipt;
+        for (int r = 0; r < model()->studentCount(); ++r) {
+            const QStringList payments = model()->itemAt(r)->student.payments.value_or(QStringList());
+            if (payments.isEmpty())
+                continue;
+            if (row < 0)
+                row = r;
+            else if (otherReceipt.isEmpty())
+                otherReceipt = PaymentEntry::parse(payments.first()).receiptNumber.value_or(QString());
+        }
+        QVERIFY(row >= 0 && !otherReceipt.isEmpty());
+        const Student before = model()->itemAt(row)->student;
+        const PaymentEntry payment = PaymentEntry::parse(before.payments->first());
+
+        StudentDetailPage* profile = openProfile(row);
+        QVERIFY(profile);
+        QCOMPARE(profile->student(), before);
+        QTest::qWait(300); // photo
+        shoot("05-student-profile");
+
+        // Amount and receipt corrected: the list reloads with the new balance.
+        auto* dialog = correct(profile, QString::number(qint64(payment.amount) + 1000), "99001");
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(studentsPage() != nullptr, true, 10000);
+        QTRY_VERIFY(toastsShown().contains(QStringLiteral("تم تحديث الدفعة وحسابات الطالب بنجاح!")));
+        const auto corrected = [&] {
+            for (int r = 0; r < model()->studentCount(); ++r) {
+                const Student& s = model()->itemAt(r)->student;
+                if (s.id == before.id)
+                    return s.paidAmount == before.paidAmount + 1000
+                           && s.payments->first().endsWith(QStringLiteral("|99001"));
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(corrected(), 10000);
+
+        // A receipt number of another payment is refused.
+        for (int r = 0; r < model()->studentCount(); ++r)
+            if (model()->itemAt(r)->student.id == before.id)
+                row = r;
+        profile = openProfile(row);
+        QVERIFY(profile);
+        QVERIFY(correct(profile, QString::number(qint64(payment.amount)), otherReceipt));
+        QTRY_VERIFY_WITH_TIMEOUT(toastsShown().contains(QStringLiteral("⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!")),
+                                 10000);
+        QTRY_VERIFY(studentsPage());
     }
 
     void deletesAStudentWhoStaysGoneAfterARefresh()

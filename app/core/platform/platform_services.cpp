@@ -2,12 +2,14 @@
 
 #include "core/utils/logging.h"
 
+#include <QClipboard>
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QSettings>
 #include <QStandardPaths>
@@ -81,6 +83,12 @@ void PlatformServices::setInstance(std::unique_ptr<PlatformServices> services)
 bool PlatformServices::openExternalLink(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+void PlatformServices::copyToClipboard(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
 }
 
 QCoro::Task<std::optional<QString>> PlatformServices::shareFile(QWidget* parent, QString path, QString text)

@@ -28,6 +28,10 @@ public:
     // system's handler. False when nothing could open it.
     virtual bool openExternalLink(const QUrl& url);
 
+    // Puts `text` on the system clipboard (e.g. a phone number to dial from
+    // another device when this desktop has no telephone program).
+    virtual void copyToClipboard(const QString& text);
+
     // Hands a file to the user: on the desktop, a "save as" dialog that copies
     // it where they choose (the share text becomes the dialog's caption).
     // Completes with the saved path, or nothing when cancelled or failed.

@@ -192,6 +192,19 @@ void drawShape(QPainter& p, AppIcon kind)
         line(8, 3, 8, 7);
         line(16, 3, 16, 7);
         break;
+    case AppIcon::Document:
+        poly({{5, 2.5}, {14.5, 2.5}, {19, 7}, {19, 21.5}, {5, 21.5}}, true);
+        poly({{14.5, 2.5}, {14.5, 7}, {19, 7}}, false);
+        line(8, 12, 16, 12);
+        line(8, 15.5, 16, 15.5);
+        line(8, 19, 13, 19);
+        break;
+    case AppIcon::Chat:
+        poly({{3.5, 4}, {20.5, 4}, {20.5, 16}, {9.5, 16}, {5, 20.5}, {5, 16}, {3.5, 16}}, true);
+        dot(8.5, 10, 1.1);
+        dot(12, 10, 1.1);
+        dot(15.5, 10, 1.1);
+        break;
     }
 }
 

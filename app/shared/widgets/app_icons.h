@@ -37,6 +37,8 @@ enum class AppIcon {
     Filter,
     Calendar,
     School, // a graduation cap
+    Document, // a page with a folded corner (PDF statement)
+    Chat,     // a speech bubble (WhatsApp message)
 };
 
 namespace AppIcons {

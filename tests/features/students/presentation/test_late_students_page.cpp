@@ -7,6 +7,7 @@
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/pages/late_students_page.h"
+#include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/late_student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
@@ -392,7 +393,7 @@ private Q_SLOTS:
         const Student first = page->listModel()->itemAt(0)->student;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         QCOMPARE(navigator.depth(), 3);
-        QCOMPARE(navigator.top()->objectName(), QString("studentProfilePage"));
+        QVERIFY(qobject_cast<StudentDetailPage*>(navigator.top()));
 
         // Covered by the profile: returning to the foreground asks nothing.
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);

@@ -6,6 +6,7 @@
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
@@ -638,6 +639,12 @@ private Q_SLOTS:
         }
         QCOMPARE(navigator.depth(), 2);
         QCOMPARE(navigator.top()->objectName(), opened);
+        if (opened == "studentProfilePage") {
+            // The profile of the tapped card, as the list holds it.
+            auto* profile = qobject_cast<StudentDetailPage*>(navigator.top());
+            QVERIFY(profile);
+            QCOMPARE(profile->student(), page->listModel()->itemAt(0)->student);
+        }
 
         QList<int> states;
         connect(m_bloc.get(), &BlocBase::stateChanged, page,

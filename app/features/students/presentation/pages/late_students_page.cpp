@@ -7,9 +7,9 @@
 #include "core/routes/navigator.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
-#include "features/main/presentation/widgets/placeholder_page.h"
 #include "features/students/domain/entities/educational_stage.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/late_student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
@@ -273,10 +273,9 @@ void LateStudentsPage::_onStudentActivated(const QString& id)
 
 void LateStudentsPage::_openProfile(const Student& student)
 {
-    // The student profile (given m_bloc) takes this place when it is built.
-    auto* page = new PlaceholderPage(student.fullName(), true);
-    page->setObjectName(QStringLiteral("studentProfilePage"));
-    _pushAndRefresh(page);
+    // The profile acts on this screen's own list: its corrections and
+    // deletions reload this list, not the students tab's.
+    _pushAndRefresh(new StudentDetailPage(student, m_bloc));
 }
 
 QCoro::Task<> LateStudentsPage::_pushAndRefresh(QWidget* page)

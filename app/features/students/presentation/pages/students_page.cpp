@@ -9,6 +9,7 @@
 #include "core/utils/responsive.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
 #include "features/students/domain/entities/educational_stage.h"
+#include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/student_avatar_rules.h"
@@ -350,11 +351,9 @@ void StudentsPage::_confirmDelete(const QString& id)
 void StudentsPage::_openProfile(const QString& id)
 {
     const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
-    const QString name = item ? item->name : QString();
-    // The student profile takes this place when it is built.
-    auto* page = new PlaceholderPage(name.isEmpty() ? QStringLiteral("ملف الطالب") : name, true);
-    page->setObjectName(QStringLiteral("studentProfilePage"));
-    _pushAndRefresh(page);
+    if (!item)
+        return;
+    _pushAndRefresh(new StudentDetailPage(item->student, m_bloc));
 }
 
 void StudentsPage::_openAddStudent()

@@ -37,7 +37,10 @@ QRectF coverSource(const QImage& image, const QRectF& target)
 
 void paintAvatar(QPainter& painter, const QRectF& rect, const AvatarVisual& visual)
 {
-    const QColor color = visual.borderColor.isValid() ? visual.borderColor : AppColors::primary;
+    const QColor frame = visual.borderColor.isValid() ? visual.borderColor : AppColors::primary;
+    // A see-through border (white over a coloured header) would leave the
+    // initials white on white: the inside then takes the primary colour.
+    const QColor color = frame.alpha() == 255 ? frame : AppColors::primary;
     const qreal size = rect.width();
     const qreal radius = std::max<qreal>(0, visual.borderRadius);
     const qreal border = std::max<qreal>(0, visual.borderWidth);
@@ -89,7 +92,7 @@ void paintAvatar(QPainter& painter, const QRectF& rect, const AvatarVisual& visu
     }
 
     if (border > 0) {
-        QPen pen(color, border);
+        QPen pen(frame, border);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const QRectF edge = rect.adjusted(border / 2, border / 2, -border / 2, -border / 2);

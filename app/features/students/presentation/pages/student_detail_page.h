@@ -1,0 +1,115 @@
+#pragma once
+
+#include "features/students/domain/entities/student.h"
+#include "features/students/presentation/widgets/student_profile_content.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class AppHeaderButton;
+class ContactOptionsSheet;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class StudentAvatar;
+class StudentsBloc;
+
+// The student profile: identity, class and stage, payment standing, the
+// personal, contact and financial cards and the recorded payments of the
+// record it was opened with (it does not fetch the student again). From it
+// a parent is called or written to on WhatsApp, a payment is corrected, the
+// student edited, deleted (desktop widths) or the account statement opened.
+//
+// Every change made here goes to the StudentsBloc it was given (the
+// application-wide one from the students screen, the late payers screen's
+// own one from there) and closes the profile, so the list underneath shows
+// the reloaded data.
+//
+// Keyboard: Escape closes (the contact sheet first, when it is open).
+class StudentDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
+
+    const Student& student() const { return m_student; }
+    const StudentProfileContent& content() const { return m_content; }
+
+    // The display text of a payment date (the rule shared with the receipt
+    // and the account statement).
+    static QString _formatPaymentDate(const QString& text);
+
+    // Parts the tests drive and read.
+    AppHeaderButton* backButton() const { return m_back; }
+    AppHeaderButton* statementButton() const { return m_statement; }
+    AppHeaderButton* editButton() const { return m_edit; }
+    AppHeaderButton* deleteButton() const { return m_delete; }
+    StudentAvatar* avatar() const { return m_avatar; }
+    QLabel* balanceValueLabel() const { return m_balanceValue; }
+    QLabel* balanceCaptionLabel() const { return m_balanceCaption; }
+    const QList<QPushButton*>& paymentRows() const { return m_paymentRows; }
+    const QList<QPushButton*>& phoneLinks() const { return m_phoneLinks; }
+    bool cardsSideBySide() const { return m_sideBySide; }
+    ContactOptionsSheet* contactSheet() const; // the open sheet, if any
+
+    // Payment correction for one stored entry; an entry without an id
+    // cannot be corrected.
+    void _editPayment(const QString& entry);
+    // The sheet of choices for a parent's number.
+    void _showContactOptions(const QString& number);
+    // Opens the telephone program with the number; without one, the number
+    // goes to the clipboard with a notice.
+    void _makeCall(const QString& number);
+    // Opens the WhatsApp chat with the number; "واتساب غير مثبت" otherwise.
+    void _openWhatsApp(const QString& number);
+    void _copyNumber(const QString& number);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _buildHeader();
+    QWidget* _buildBoxes();
+    QWidget* _buildPersonalCard();
+    QWidget* _buildContactCard();
+    QWidget* _buildFinancialCard();
+    QWidget* _buildPaymentsCard();
+    QWidget* _card(const QString& title, const QList<QWidget*>& lines);
+    QWidget* _infoLine(const ProfileInfoLine& line);
+    QWidget* _phoneLine(const ProfileInfoLine& line);
+    void _applyWindowClass();
+    void _onCorrectionAnswered(bool corrected, const QString& error);
+    void _confirmDelete();
+    void _openStatement();
+    QCoro::Task<> _openEdit();
+    void _onEscape();
+    void _close();
+
+    Student m_student;
+    std::shared_ptr<StudentsBloc> m_bloc;
+    StudentProfileContent m_content;
+
+    AppHeaderButton* m_back = nullptr;
+    AppHeaderButton* m_statement = nullptr;
+    AppHeaderButton* m_edit = nullptr;
+    AppHeaderButton* m_delete = nullptr;
+    QWidget* m_headerPanel = nullptr;
+    QWidget* m_leadingSlot = nullptr;
+    QWidget* m_trailingSlot = nullptr;
+    QWidget* m_boxes = nullptr;
+    StudentAvatar* m_avatar = nullptr;
+    QLabel* m_balanceValue = nullptr;
+    QLabel* m_balanceCaption = nullptr;
+    QGridLayout* m_cards = nullptr;
+    QList<QWidget*> m_cardWidgets; // personal, contact, financial, payments
+    QList<QPushButton*> m_paymentRows;
+    QList<QPushButton*> m_phoneLinks;
+    QWidget* m_body = nullptr;
+    bool m_sideBySide = false;
+    bool m_laidOut = false;
+    QPointer<ContactOptionsSheet> m_sheet;
+};

@@ -1,0 +1,152 @@
+#include "features/students/presentation/widgets/payment_correction_dialog.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+#include "features/students/presentation/bloc/students_bloc.h"
+#include "shared/formatters/number_formats.h"
+#include "shared/formatters/thousands_separator_input_formatter.h"
+#include "shared/widgets/app_notification.h"
+#include "shared/widgets/circular_progress_indicator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(AppTheme::font(13, QFont::DemiBold));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+    return label;
+}
+
+} // namespace
+
+PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amount, const QString& receiptNumber,
+                                                 std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
+    : QDialog(parent), m_paymentId(std::move(paymentId)), m_bloc(std::move(bloc))
+{
+    setObjectName(QStringLiteral("paymentCorrectionDialog"));
+    setWindowTitle(QStringLiteral("تعديل الدفعة المالية"));
+    setLayoutDirection(Qt::RightToLeft);
+    setMinimumWidth(360);
+    setStyleSheet(QStringLiteral(
+                      "QDialog#paymentCorrectionDialog { background: %1; }"
+                      "QLineEdit { background: white; border: 1px solid %2; border-radius: 10px; padding: 8px 12px;"
+                      " font-size: 15px; }"
+                      "QLineEdit:focus { border-color: %3; }"
+                      "QPushButton { border-radius: 10px; padding: 8px 22px; font-size: 14px; font-weight: 600; }"
+                      "QPushButton#cancelButton { background: transparent; color: %4; border: 1px solid %2; }"
+                      "QPushButton#saveButton { background: %3; color: white; border: none; }"
+                      "QPushButton:disabled { color: %5; }")
+                      .arg(AppColors::surface.name(), AppColors::border.name(), AppColors::primary.name(),
+                           AppColors::textSecondary.name(), AppColors::textMuted.name()));
+
+    auto* title = new QLabel(QStringLiteral("تعديل الدفعة المالية"), this);
+    title->setFont(AppTheme::font(18, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textPrimary.name()));
+    auto* note = new QLabel(QStringLiteral("عدّل المبلغ أو رقم الإيصال وسيتم تحديثه في السيرفر تلقائياً."), this);
+    note->setFont(AppTheme::font(14));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+
+    m_receipt = new QLineEdit(receiptNumber, this);
+    m_receipt->setObjectName(QStringLiteral("receiptField"));
+    m_receipt->setLayoutDirection(Qt::LeftToRight);
+    // Digits only; Arabic-Indic digits are read as their Western forms.
+    m_receipt->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), m_receipt));
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    ThousandsSeparatorInputFormatter::install(m_amount);
+    m_amount->setText(NumberFormats::amount(std::trunc(amount)));
+
+    m_cancel = new QPushButton(QStringLiteral("إلغاء"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = new QPushButton(QStringLiteral("حفظ التعديل"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_cancel->setAutoDefault(false);
+    m_save->setDefault(true); // Enter saves
+    m_ring = new CircularProgressIndicator(AppColors::primary, 24, this);
+    m_ring->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &PaymentCorrectionDialog::_save);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_ring);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 18);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(note);
+    layout->addSpacing(4);
+    layout->addWidget(fieldLabel(QStringLiteral("رقم الإيصال"), this));
+    layout->addWidget(m_receipt);
+    layout->addWidget(fieldLabel(QStringLiteral("المبلغ الجديد"), this));
+    layout->addWidget(m_amount);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentCorrectionDialog::_onStateChanged);
+}
+
+void PaymentCorrectionDialog::reject()
+{
+    if (m_saving)
+        return; // the server is answering; the answer closes the dialog
+    QDialog::reject();
+}
+
+void PaymentCorrectionDialog::_save()
+{
+    if (m_saving)
+        return;
+    const QString receipt = NumberFormats::westernDigits(m_receipt->text()).trimmed();
+    if (receipt.isEmpty()) {
+        showAppNotification(this, QStringLiteral("يرجى إدخال رقم الإيصال"), AppNotificationType::error);
+        return;
+    }
+    QString typed = m_amount->text();
+    typed.remove(u',');
+    const double amount = double(NumberFormats::parseTypedAmount(typed).value_or(0));
+    _setSaving(true);
+    m_bloc->add(UpdateStudentPayment{m_paymentId, amount, receipt});
+}
+
+void PaymentCorrectionDialog::_setSaving(bool saving)
+{
+    m_saving = saving;
+    for (QWidget* control : {static_cast<QWidget*>(m_receipt), static_cast<QWidget*>(m_amount),
+                             static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_save)})
+        control->setEnabled(!saving);
+    m_save->setVisible(!saving);
+    m_ring->setVisible(saving);
+}
+
+void PaymentCorrectionDialog::_onStateChanged()
+{
+    if (!m_saving)
+        return;
+    const StudentsState& state = m_bloc->state();
+    if (std::holds_alternative<StudentPaymentUpdated>(state)) {
+        m_saving = false;
+        accept();
+        Q_EMIT answered(true, {});
+    } else if (const auto* error = std::get_if<StudentsError>(&state)) {
+        m_saving = false;
+        const QString message = error->message;
+        accept();
+        Q_EMIT answered(false, message);
+    }
+}

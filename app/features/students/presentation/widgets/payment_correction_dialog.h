@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class CircularProgressIndicator;
+class QLineEdit;
+class QPushButton;
+class StudentsBloc;
+
+// "تعديل الدفعة المالية": corrects the amount or the paper receipt number of
+// one recorded payment. "حفظ التعديل" checks the receipt number, then
+// disables everything, shows a ring and sends UpdateStudentPayment to the
+// given list state; the dialog then waits for that state's answer
+// (StudentPaymentUpdated or StudentsError), reports it with `answered` and
+// closes. A click outside never closes it; while saving neither do Escape
+// nor "إلغاء".
+class PaymentCorrectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    PaymentCorrectionDialog(QString paymentId, double amount, const QString& receiptNumber,
+                            std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
+
+    QLineEdit* receiptField() const { return m_receipt; }
+    QLineEdit* amountField() const { return m_amount; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButton() const { return m_save; }
+    bool isSaving() const { return m_saving; }
+
+    void reject() override;
+
+Q_SIGNALS:
+    // The list state answered: `corrected`, or refused with `error`.
+    void answered(bool corrected, const QString& error);
+
+private:
+    void _save();
+    void _setSaving(bool saving);
+    void _onStateChanged();
+
+    QString m_paymentId;
+    std::shared_ptr<StudentsBloc> m_bloc;
+    QLineEdit* m_receipt = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    CircularProgressIndicator* m_ring = nullptr;
+    bool m_saving = false;
+};
