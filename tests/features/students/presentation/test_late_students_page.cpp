@@ -393,7 +393,12 @@ private Q_SLOTS:
         const Student first = page->listModel()->itemAt(0)->student;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         QCOMPARE(navigator.depth(), 3);
-        QVERIFY(qobject_cast<StudentDetailPage*>(navigator.top()));
+        // The profile acts on this screen's own list state, so a correction
+        // there reloads this list, not the students tab's.
+        auto* profile = qobject_cast<StudentDetailPage*>(navigator.top());
+        QVERIFY(profile);
+        QCOMPARE(profile->bloc(), page->bloc());
+        QCOMPARE(profile->student().id, first.id);
 
         // Covered by the profile: returning to the foreground asks nothing.
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);

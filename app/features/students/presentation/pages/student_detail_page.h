@@ -37,6 +37,8 @@ public:
 
     const Student& student() const { return m_student; }
     const StudentProfileContent& content() const { return m_content; }
+    // The list state this profile's corrections, deletions and reloads go to.
+    const std::shared_ptr<StudentsBloc>& bloc() const { return m_bloc; }
 
     // The display text of a payment date (the rule shared with the receipt
     // and the account statement).
