@@ -282,7 +282,7 @@ private Q_SLOTS:
             QVERIFY(page->listModel()->itemAt(row)->student.remainingAmount > 0);
         QTRY_COMPARE_WITH_TIMEOUT(AvatarImageCache::instance().inFlight(), 0, 10000);
         QTest::qWait(300); // photos
-        shoot("05-late-students", {400, 800, 1280});
+        shoot("06-late-students", {400, 800, 1280});
         QTest::mouseClick(page->header()->leading(), Qt::LeftButton); // back
         QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
     }
