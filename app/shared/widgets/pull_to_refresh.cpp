@@ -50,7 +50,7 @@ private:
 };
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea* view)
-    : QObject(view), m_view(view), m_layer(new Layer(this, view->viewport()))
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_layer(new Layer(this, view->viewport()))
 {
     view->viewport()->installEventFilter(this);
     m_indicator.setSingleShot(true);
@@ -89,7 +89,7 @@ void PullToRefresh::_update()
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

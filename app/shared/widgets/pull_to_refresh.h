@@ -50,6 +50,9 @@ private:
     void _update();
 
     QAbstractScrollArea* m_view;
+    // Kept apart from the view: the view is half destroyed when its
+    // viewport sends its last events, so the filter must not ask it.
+    QWidget* m_viewport;
     Layer* m_layer;
     Gesture m_gesture = Gesture::None;
     QPoint m_pressPos;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-SwipeToDelete::SwipeToDelete(QAbstractItemView* view) : QObject(view), m_view(view)
+SwipeToDelete::SwipeToDelete(QAbstractItemView* view) : QObject(view), m_view(view), m_viewport(view->viewport())
 {
     view->viewport()->installEventFilter(this);
     m_slideBack.setDuration(180);
@@ -75,7 +75,7 @@ int SwipeToDelete::_towardsEnd(int dx) const
 
 bool SwipeToDelete::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -63,6 +63,9 @@ private:
     int _towardsEnd(int dx) const;
 
     QAbstractItemView* m_view;
+    // Kept apart from the view: the view is half destroyed when its
+    // viewport sends its last events, so the filter must not ask it.
+    QWidget* m_viewport;
     std::function<bool(const QModelIndex&)> m_canSwipe;
     bool m_enabled = true;
     Gesture m_gesture = Gesture::None;
