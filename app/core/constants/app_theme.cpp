@@ -78,6 +78,7 @@ QScrollArea#appFilterChips, QWidget#appFilterChipsRow { background: transparent;
 QScrollArea#appFilterChips QScrollBar:horizontal { height: 4px; }
 QLabel#fieldLabel { color: %1; }
 QLabel#fieldError { color: %2; }
+QLabel#fieldLabel[required="true"] { color: %3; }
 QPushButton#customButton { padding: 12px 18px; }
 QPushButton#customButton[loading="true"]:disabled { background: %3; color: white; }
 QFrame#navDivider { background: %4; border: none; }

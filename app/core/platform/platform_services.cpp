@@ -117,6 +117,13 @@ QCoro::Task<std::optional<QString>> PlatformServices::pickImage(QWidget* parent,
     co_return path;
 }
 
+bool PlatformServices::hasCamera() { return false; }
+
+QCoro::Task<std::optional<QString>> PlatformServices::takePhoto(QWidget*)
+{
+    co_return std::nullopt;
+}
+
 QString PlatformServices::temporaryDirectory() { return QDir::tempPath(); }
 
 QString PlatformServices::documentsDirectory()

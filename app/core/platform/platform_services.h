@@ -40,6 +40,11 @@ public:
     // Lets the user choose an image file (JPEG or PNG); nothing when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickImage(QWidget* parent, QString caption);
 
+    // Whether a camera can take a photo here. This build has no camera
+    // support: false, and takePhoto gives nothing.
+    virtual bool hasCamera();
+    virtual QCoro::Task<std::optional<QString>> takePhoto(QWidget* parent);
+
     virtual QString temporaryDirectory();
     virtual QString documentsDirectory();
     virtual QString applicationDataDirectory();

@@ -69,6 +69,13 @@ void AppRouter::push(const QString& path)
     }
 }
 
+bool AppRouter::hasRoute(const QString& path) { return routes().contains(path); }
+
+QWidget* AppRouter::createPage(const QString& path)
+{
+    return hasRoute(path) ? makePage(path) : nullptr;
+}
+
 QString AppRouter::currentPath()
 {
     Navigator* navigator = navigatorKey();

@@ -30,6 +30,13 @@ public:
     // Pushes the page of `path` on top.
     static void push(const QString& path);
 
+    // Whether a page is registered under `path` (a screen whose page is not
+    // built yet hides the button that opens it).
+    static bool hasRoute(const QString& path);
+    // A new page of `path` for the caller to show; null when none is
+    // registered.
+    static QWidget* createPage(const QString& path);
+
     static QString currentPath();
     static constexpr const char* initialPath = "/";
 };

@@ -15,6 +15,8 @@ CustomTextField::CustomTextField(const QString& label, const QString& hint, bool
 {
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
+    // A label with "*" marks a required field, drawn in the primary colour.
+    m_label->setProperty("required", label.contains(QLatin1Char('*')));
     m_label->setFont(AppTheme::font(14, QFont::DemiBold));
 
     m_edit = new QLineEdit(this);

@@ -9,7 +9,8 @@
 class QAction;
 class QLabel;
 
-// A labelled form input: the label above in the secondary text colour, the
+// A labelled form input: the label above in the secondary text colour (the
+// primary colour when it holds "*", a required field), the
 // field (surface fill, border, focus colour, error colour while it shows a
 // validation error) and the error text under it. The text lives in the
 // field's QLineEdit (`lineEdit()`).

@@ -33,6 +33,7 @@ public:
         removed.append(id);
         co_return;
     }
+    QCoro::Task<> upsertStudent(Student) override { co_return; }
     QStringList removed;
 };
 

@@ -64,6 +64,10 @@ public:
         co_return Unit{};
     }
 
+    // Registration is tried by the registration form's own tests.
+    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
+
 Q_SIGNALS:
     // Answers the waiting correction: "" succeeds, any other text fails with it.
     void answered(const QString& error);
@@ -170,6 +174,7 @@ private Q_SLOTS:
         ServiceLocator::instance().reset();
         AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<ScriptedRepository>();
+        ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
         m_bloc = StudentsBloc::create(m_repository);
         m_opened.clear();
         m_copied.clear();

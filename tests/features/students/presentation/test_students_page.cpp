@@ -71,6 +71,9 @@ public:
         co_return Unit{};
     }
     QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    // Registration is tried by the registration form's own tests.
+    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
 
 Q_SIGNALS:
     void deleteAnswered();
@@ -172,6 +175,7 @@ private Q_SLOTS:
         AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<FakeStudentsRepository>();
         m_repository->students = sampleStudents(30);
+        ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
         m_bloc = StudentsBloc::create(m_repository);
     }
 

@@ -24,5 +24,6 @@ public:
 
     virtual QCoro::Task<> removeCachedStudent(QString id) = 0;
 
-    // upsertStudent joins here with the student form.
+    // Writes one student's row, replacing a row with the same id.
+    virtual QCoro::Task<> upsertStudent(Student student) = 0;
 };

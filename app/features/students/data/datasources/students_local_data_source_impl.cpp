@@ -61,11 +61,23 @@ QVariantMap StudentsLocalDataSourceImpl::_studentToDbMap(const Student& student)
 
 QCoro::Task<> StudentsLocalDataSourceImpl::cacheStudents(StudentsData data)
 {
-    if (data.students.isEmpty())
+    co_await _writeRows(std::move(data.students));
+}
+
+QCoro::Task<> StudentsLocalDataSourceImpl::upsertStudent(Student student)
+{
+    QList<Student> rows;
+    rows.append(std::move(student));
+    co_await _writeRows(std::move(rows));
+}
+
+QCoro::Task<> StudentsLocalDataSourceImpl::_writeRows(QList<Student> students)
+{
+    if (students.isEmpty())
         co_return;
     QList<QVariantList> rows;
-    rows.reserve(data.students.size());
-    for (const Student& student : std::as_const(data.students)) {
+    rows.reserve(students.size());
+    for (const Student& student : std::as_const(students)) {
         const QVariantMap row = _studentToDbMap(student);
         QVariantList values;
         for (const QString& column : rowColumns)

@@ -17,6 +17,7 @@ public:
     QCoro::Task<> cacheStudents(StudentsData data) override;
     QCoro::Task<StudentsData> getCachedStudents(int page, QString search, std::optional<qint64> stageId) override;
     QCoro::Task<> removeCachedStudent(QString id) override;
+    QCoro::Task<> upsertStudent(Student student) override;
 
     // The cache row of a student, by column name: id, full_name, stage_id,
     // created_at (now when the student has none) and json_data (the record's
@@ -28,5 +29,8 @@ public:
     static QList<Student> _parseStudentRows(QList<QByteArray> rows);
 
 private:
+    // Inserts or replaces the rows of `students` in one transaction.
+    QCoro::Task<> _writeRows(QList<Student> students);
+
     std::shared_ptr<DatabaseHelper> m_database;
 };

@@ -50,6 +50,18 @@ StudentsData readStudentsPage(const Json& body)
     return page;
 }
 
+Student readSavedStudent(const Json& body)
+{
+    const Json* student = &body;
+    if (body.is_object()) {
+        if (const auto it = body.find("data"); it != body.end() && !it->is_null())
+            student = &*it;
+    }
+    if (!student->is_object())
+        throw ServerException(unexpectedErrorMessage);
+    return Student::fromMap(*student);
+}
+
 // The message of an error answer: the first field error when there is one
 // (it names what to fix), else the general "message", else `fallback`.
 QString errorMessageOf(const Json& body, const QString& fallback)

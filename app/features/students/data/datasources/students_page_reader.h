@@ -14,6 +14,12 @@
 // not a list, StudentFormatException for a student the record refuses.
 StudentsData readStudentsPage(const Json& body);
 
+// The student a registration or an edit answered with: "data" when the
+// answer has one (not null), else the whole answer. Throws ServerException
+// when that is not an object, StudentFormatException when the record
+// refuses it.
+Student readSavedStudent(const Json& body);
+
 // The message of an error answer: the first field error when there is one
 // (it names what to fix), else the general "message", else `fallback`.
 QString errorMessageOf(const Json& body, const QString& fallback);

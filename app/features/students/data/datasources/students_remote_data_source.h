@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/json.h"
 #include "features/students/domain/entities/students_filter.h"
 #include "features/students/domain/repositories/students_data.h"
 
@@ -25,5 +26,13 @@ public:
     // Sets the amount and the paper receipt number of a recorded payment.
     virtual QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) = 0;
 
-    // createStudent / updateStudent join here with the student form.
+    // Registers a student from its record (Student::toJson): JSON without a
+    // photo, a multipart form with the "profile_image" file when
+    // "local_image_path" names one. Returns the student the server answered
+    // with. An unreadable photo file throws a plain std::runtime_error.
+    virtual QCoro::Task<Student> createStudent(Json map) = 0;
+
+    // Edits student `id` the same way (POST with "_method" "PUT"); a photo
+    // path that is already a web address is not sent again.
+    virtual QCoro::Task<Student> updateStudent(QString id, Json map) = 0;
 };

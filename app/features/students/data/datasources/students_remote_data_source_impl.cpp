@@ -5,6 +5,10 @@
 #include "core/utils/logging.h"
 #include "features/students/data/datasources/students_page_reader.h"
 
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace {
 
 const QString connectionErrorMessage = QStringLiteral("خطأ في الاتصال بالخادم");
@@ -45,6 +49,34 @@ std::optional<QString> filterParameter(StudentsFilter filter)
         break;
     }
     return std::nullopt;
+}
+
+// A record value as a multipart text field: texts as they are, null as an
+// empty text, numbers in their JSON form (250.0).
+QString fieldText(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Takes "local_image_path" out of the record; its text, or "" without one.
+QString takePhotoPath(Json& map)
+{
+    QString path;
+    if (const auto it = map.find("local_image_path"); it != map.end() && it->is_string())
+        path = QString::fromStdString(it->get<std::string>());
+    map.erase("local_image_path");
+    return path;
+}
+
+QString photoContentType(const QString& path)
+{
+    const QString extension = path.section(QLatin1Char('.'), -1);
+    return extension.compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0 ? QStringLiteral("image/png")
+                                                                                : QStringLiteral("image/jpeg");
 }
 
 } // namespace
@@ -96,6 +128,60 @@ QCoro::Task<> StudentsRemoteDataSourceImpl::updatePayment(QString paymentId, QSt
     request.path = ApiEndpoints::payment(paymentId);
     request.body = Json{{"amount", amount}, {"receipt_number", receiptNumber.trimmed().toStdString()}};
     co_await _call(std::move(request));
+}
+
+QCoro::Task<Student> StudentsRemoteDataSourceImpl::createStudent(Json map)
+{
+    QString photoPath = takePhotoPath(map);
+    co_return co_await _saveStudent(QStringLiteral("/api/students"), std::move(map), std::move(photoPath));
+}
+
+QCoro::Task<Student> StudentsRemoteDataSourceImpl::updateStudent(QString id, Json map)
+{
+    QString photoPath = takePhotoPath(map);
+    map["_method"] = "PUT";
+    // A photo already on the server is not sent again.
+    if (photoPath.startsWith(QStringLiteral("http")))
+        photoPath.clear();
+    co_return co_await _saveStudent(ApiEndpoints::student(id), std::move(map), std::move(photoPath));
+}
+
+QString StudentsRemoteDataSourceImpl::_uploadFileName(const QString& path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QCoro::Task<Student> StudentsRemoteDataSourceImpl::_saveStudent(QString path, Json map, QString photoPath)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.options.sendTimeout = saveTimeout;
+    request.options.receiveTimeout = saveTimeout;
+    if (photoPath.isEmpty()) {
+        request.body = std::move(map);
+    } else {
+        const QFileInfo file(photoPath);
+        if (!file.isFile() || !file.isReadable())
+            throw std::runtime_error("the photo file cannot be read");
+        MultipartBody form;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            form.fields.append({QString::fromStdString(it.key()), fieldText(it.value())});
+        form.file = MultipartFile{QStringLiteral("profile_image"), photoPath, _uploadFileName(photoPath),
+                                  photoContentType(photoPath)};
+        request.body = std::move(form);
+    }
+
+    const HttpResponse response = co_await _call(std::move(request));
+    try {
+        co_return readSavedStudent(response.body);
+    } catch (const ServerException&) {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable saved student:" << error.what();
+        throw ServerException(unexpectedErrorMessage);
+    }
 }
 
 QCoro::Task<HttpResponse> StudentsRemoteDataSourceImpl::_call(HttpRequest request)

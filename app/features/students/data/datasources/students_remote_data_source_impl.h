@@ -5,6 +5,7 @@
 #include "core/network/http_request.h"
 #include "core/network/http_response.h"
 
+#include <chrono>
 #include <memory>
 
 class HttpClient;
@@ -17,8 +18,22 @@ public:
                                           std::optional<qint64> stageId) override;
     QCoro::Task<> deleteStudent(QString id) override;
     QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) override;
+    QCoro::Task<Student> createStudent(Json map) override;
+    QCoro::Task<Student> updateStudent(QString id, Json map) override;
+
+    // The send and receive time-outs of a registration or an edit (a photo
+    // goes up with it).
+    static constexpr std::chrono::seconds saveTimeout{120};
+
+    // The name the photo file is sent under: the part of `path` after its
+    // last "/" or backslash, so both kinds of path give the bare name.
+    static QString _uploadFileName(const QString& path);
 
 private:
+    // POSTs a student's record to `path` (JSON, or multipart with its photo
+    // when `photoPath` names a file on this computer) and reads the answer.
+    QCoro::Task<Student> _saveStudent(QString path, Json map, QString photoPath);
+
     // Sends one request and turns every failure into NoInternetException
     // (unreachable, time-out) or ServerException (the server's words).
     QCoro::Task<HttpResponse> _call(HttpRequest request);

@@ -110,3 +110,36 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentI
     DataVersion::increment();
     co_return Unit{};
 }
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::addStudent(Student student)
+{
+    co_return co_await _save(m_remote->createStudent(student.toJson()));
+}
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updateStudent(Student student)
+{
+    co_return co_await _save(m_remote->updateStudent(student.id, student.toJson()));
+}
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::_save(QCoro::Task<Student> request)
+{
+    std::exception_ptr error;
+    Student saved;
+    try {
+        saved = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return fail(writeFailure(error));
+    // The server holds the student now: a cache that refuses the row costs
+    // only the offline copy, and the list reloads from the server anyway.
+    try {
+        co_await m_local->upsertStudent(std::move(saved));
+    } catch (const std::exception& cacheError) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] saved on the server; the cache row was not written:"
+                                        << cacheError.what();
+    }
+    DataVersion::increment();
+    co_return Unit{};
+}

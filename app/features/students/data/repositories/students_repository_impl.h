@@ -16,8 +16,15 @@ public:
                                                   std::optional<qint64> stageId) override;
     QCoro::Task<Result<Unit>> deleteStudent(QString id) override;
     QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) override;
+    QCoro::Task<Result<Unit>> addStudent(Student student) override;
+    QCoro::Task<Result<Unit>> updateStudent(Student student) override;
 
 private:
+    // Awaits a registration or an edit, caches the student the server
+    // answered with (a failed cache write is logged only) and counts the
+    // change.
+    QCoro::Task<Result<Unit>> _save(QCoro::Task<Student> request);
+
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;
 };

@@ -29,6 +29,11 @@ public:
     // Corrects one recorded payment on the server.
     virtual QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) = 0;
 
-    // Registration and editing (addStudent, updateStudent) join here with
-    // the student form.
+    // Registers a new student on the server and caches the student the
+    // server answered with. Once the server accepted, the result is success
+    // even when the cache write fails (logged): the student exists.
+    virtual QCoro::Task<Result<Unit>> addStudent(Student student) = 0;
+
+    // The same for the edit of an existing student.
+    virtual QCoro::Task<Result<Unit>> updateStudent(Student student) = 0;
 };

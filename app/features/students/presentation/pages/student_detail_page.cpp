@@ -5,6 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
@@ -529,10 +530,7 @@ QCoro::Task<> StudentDetailPage::_openEdit()
     Navigator* navigator = navigatorOf(this);
     if (!navigator)
         co_return;
-    // The student form in edit mode takes this place when it is built.
-    auto* page = new PlaceholderPage(QStringLiteral("تعديل بيانات الطالب"), true);
-    page->setObjectName(QStringLiteral("editStudentPage"));
-    co_await navigator->pushForResult(page);
+    co_await navigator->pushForResult(new AddStudentPage(m_student));
     if (!self)
         co_return;
     // The list underneath shows the edited data.

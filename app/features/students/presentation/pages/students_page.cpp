@@ -5,9 +5,9 @@
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
-#include "features/main/presentation/widgets/placeholder_page.h"
 #include "features/students/domain/entities/educational_stage.h"
 #include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -358,10 +358,7 @@ void StudentsPage::_openProfile(const QString& id)
 
 void StudentsPage::_openAddStudent()
 {
-    // The registration form takes this place when it is built.
-    auto* page = new PlaceholderPage(QStringLiteral("إضافة طالب جديد"), true);
-    page->setObjectName(QStringLiteral("addStudentPage"));
-    _pushAndRefresh(page);
+    _pushAndRefresh(new AddStudentPage());
 }
 
 QCoro::Task<> StudentsPage::_pushAndRefresh(QWidget* page)

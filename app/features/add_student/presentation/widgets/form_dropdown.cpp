@@ -1,0 +1,105 @@
+#include "features/add_student/presentation/widgets/form_dropdown.h"
+
+#include "core/constants/app_theme.h"
+#include "core/system_lists/app_constants_manager.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString requiredMessage = QStringLiteral("مطلوب");
+
+Json idOf(const Json& item)
+{
+    if (item.is_object()) {
+        if (const auto it = item.find("id"); it != item.end())
+            return *it;
+    }
+    return nullptr;
+}
+
+QString nameOf(const Json& item)
+{
+    if (item.is_object()) {
+        if (const auto it = item.find("name"); it != item.end())
+            return AppConstantsManager::idText(*it);
+    }
+    return {};
+}
+
+} // namespace
+
+FormDropdown::FormDropdown(const QString& label, QWidget* parent) : QWidget(parent), m_label(label)
+{
+    auto* title = new QLabel(label, this);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    title->setProperty("required", label.contains(QLatin1Char('*')));
+    title->setFont(AppTheme::font(14, QFont::DemiBold));
+
+    m_combo = new QComboBox(this);
+    m_combo->setMinimumHeight(46);
+    m_combo->setMinimumContentsLength(4);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    title->setBuddy(m_combo);
+    setFocusProxy(m_combo);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("fieldError"));
+    m_error->setFont(AppTheme::font(12));
+    m_error->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(title);
+    layout->addWidget(m_combo);
+    layout->addWidget(m_error);
+
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_items.size())
+            Q_EMIT picked(idOf(m_items.at(index)));
+    });
+}
+
+void FormDropdown::setItems(const QList<Json>& items, const Json& value)
+{
+    m_items = items;
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    int shown = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        // Long names are cut with an ellipsis by the closed box; the list
+        // shows them whole.
+        m_combo->addItem(nameOf(items.at(i)));
+        if (shown < 0 && !value.is_null() && idOf(items.at(i)) == value)
+            shown = int(i);
+    }
+    if (shown < 0 && !items.isEmpty())
+        shown = 0;
+    m_combo->setCurrentIndex(shown);
+}
+
+Json FormDropdown::displayedId() const
+{
+    const int index = m_combo->currentIndex();
+    return index >= 0 && index < m_items.size() ? idOf(m_items.at(index)) : Json(nullptr);
+}
+
+bool FormDropdown::validate()
+{
+    const bool missing = displayedId().is_null() && m_label.contains(QLatin1Char('*'));
+    m_error->setText(missing ? requiredMessage : QString());
+    m_error->setVisible(missing);
+    m_combo->setProperty("error", missing);
+    m_combo->style()->unpolish(m_combo);
+    m_combo->style()->polish(m_combo);
+    return !missing;
+}
+
+QString FormDropdown::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
