@@ -596,18 +596,24 @@ QCoro::Task<> AddStudentPage::_useImage(QString path)
 
 QCoro::Task<> AddStudentPage::_selectDate()
 {
-    if (findChild<BirthDateDialog*>())
-        co_return;
+    // One calendar at a time (a click and Enter could both ask).
+    for (const BirthDateDialog* open : findChildren<BirthDateDialog*>()) {
+        if (open->isVisible())
+            co_return;
+    }
     QPointer<AddStudentPage> self(this);
+    // Deleted here once answered (not on close: the answer is read after
+    // the wait resumes); with the page it goes too.
     auto* dialog = new BirthDateDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<BirthDateDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!self || !guard || result != QDialog::Accepted)
+    if (!self || !guard)
         co_return;
-    field(Field::BirthDate)->setText(BirthDateDialog::formatDate(guard->selectedDate()));
+    guard->deleteLater();
+    if (result == QDialog::Accepted)
+        field(Field::BirthDate)->setText(BirthDateDialog::formatDate(guard->selectedDate()));
 }
 
 QCoro::Task<> AddStudentPage::_openListsAdministration()

@@ -1,0 +1,684 @@
+#include "core/constants/app_theme.h"
+#include "core/di/service_locator.h"
+#include "core/platform/photo_files.h"
+#include "core/platform/platform_services.h"
+#include "core/routes/app_router.h"
+#include "core/routes/navigator.h"
+#include "core/storage/preference_store.h"
+#include "core/system_lists/app_constants_manager.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
+#include "features/add_student/presentation/widgets/birth_date_dialog.h"
+#include "features/add_student/presentation/widgets/choice_tiles.h"
+#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "features/add_student/presentation/widgets/form_section.h"
+#include "features/add_student/presentation/widgets/photo_square.h"
+#include "features/students/domain/repositories/students_repository.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_toast.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/options_sheet.h"
+#include "support/async_test.h"
+#include "support/screenshot.h"
+#include "support/ui_input.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCoroSignal>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+// The student form offscreen with the real widgets: the lists and their
+// fallbacks, the cascade stage → grade → section, the inputs' filters and
+// rules, the phone notification, the photo, the keys, and the student a
+// submission hands over (recorded by a repository the test answers).
+
+using F = AddStudentPage::Field;
+using L = AddStudentPage::List;
+
+namespace {
+
+class RecordingRepository : public QObject, public StudentsRepository {
+    Q_OBJECT
+public:
+    QList<Student> added;
+    QList<Student> updated;
+    QString failWith; // "" accepts
+
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int, QString, std::optional<qint64>) override
+    {
+        co_return StudentsData{};
+    }
+    QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> addStudent(Student student) override
+    {
+        added.append(student);
+        co_return _outcome();
+    }
+    QCoro::Task<Result<Unit>> updateStudent(Student student) override
+    {
+        updated.append(student);
+        co_return _outcome();
+    }
+
+private:
+    Result<Unit> _outcome() const
+    {
+        if (failWith.isEmpty())
+            return Unit{};
+        return fail(ServerFailure(failWith));
+    }
+};
+
+// The gallery answers with the file the test chose; there is no camera.
+class FakePlatform : public PlatformServices {
+public:
+    QString* picked;
+    QString dataDir;
+    FakePlatform(QString* p, QString d) : picked(p), dataDir(std::move(d)) {}
+    QCoro::Task<std::optional<QString>> pickImage(QWidget*, QString) override
+    {
+        if (picked->isEmpty())
+            co_return std::nullopt;
+        co_return *picked;
+    }
+    QString applicationDataDirectory() override { return dataDir; }
+};
+
+QStringList namesOf(const FormDropdown* dropdown)
+{
+    QStringList names;
+    for (int i = 0; i < dropdown->comboBox()->count(); ++i)
+        names.append(dropdown->comboBox()->itemText(i));
+    return names;
+}
+
+// A list id as JSON text (2, "2"), for comparing.
+QString text(const Json& id)
+{
+    return QString::fromStdString(id.dump());
+}
+
+void pick(FormDropdown* dropdown, int index)
+{
+    dropdown->comboBox()->setCurrentIndex(index);
+    Q_EMIT dropdown->comboBox()->activated(index);
+}
+
+Student editedStudent()
+{
+    Student s;
+    s.id = "700";
+    s.firstName = "ليلى";
+    s.fatherName = "محمد";
+    s.grandfatherName = "أحمد";
+    s.lastName = "الخطيب";
+    s.motherName = "سعاد الحلبي";
+    s.birthDate = "2014/05/09";
+    s.stageId = 2;
+    s.gradeId = 5;
+    s.sectionId = 99; // not a section of its grade
+    s.gender = "female";
+    s.transportationType = "walk";
+    s.motherPhone = "0933111222";
+    s.baseFee = 2500.0;
+    s.transportFee = 0;
+    s.discount = 12.5;
+    s.discountReason = "خصم أخوة";
+    s.paymentStatus = "partial";
+    s.remainingAmount = 1200;
+    s.payments = QStringList{"1|1000|2024-01-01|55"};
+    return s;
+}
+
+} // namespace
+
+class TestAddStudentPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<RecordingRepository> m_repository;
+    QString m_picked;
+
+    void storeLists(const QMap<QString, QString>& lists)
+    {
+        auto preferences = std::make_shared<PreferenceStore>(m_dir.filePath(QUuid::createUuid().toString() + ".ini"));
+        for (auto it = lists.begin(); it != lists.end(); ++it)
+            QVERIFY(runTask(preferences->setString(it.key(), it.value())));
+        ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
+        AppConstantsManager::clearMemoryCache();
+    }
+    // The lists a synchronised office has.
+    void storeFullLists()
+    {
+        storeLists({{AppConstantsManager::sectorsKey, R"([{"id":3,"name":"المزة"},{"id":4,"name":"كفرسوسة"}])"},
+                    {AppConstantsManager::healthKey, R"([{"id":"healthy","name":"سليم"},{"id":"asthma","name":"ربو"}])"},
+                    {AppConstantsManager::installmentsKey, R"([{"id":1,"name":"دفعة واحدة"},{"id":4,"name":"4 أقساط"}])"}});
+    }
+
+    // A page in a navigator (as the program shows it), `width` wide.
+    struct Shown {
+        std::unique_ptr<Navigator> navigator;
+        AddStudentPage* page = nullptr;
+    };
+    Shown show(std::optional<Student> student = std::nullopt, int width = 1280)
+    {
+        Shown shown;
+        shown.navigator = std::make_unique<Navigator>();
+        shown.navigator->resize(width, 900);
+        shown.navigator->setRoot(new QWidget);
+        shown.page = new AddStudentPage(std::move(student));
+        shown.navigator->push(shown.page);
+        shown.navigator->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return shown;
+    }
+
+    static void fillValid(AddStudentPage* page, bool withPhone = true)
+    {
+        page->field(F::FirstName)->setText("  سامر ");
+        page->field(F::FatherName)->setText("علي");
+        page->field(F::LastName)->setText("الحسن");
+        page->field(F::MotherName)->setText("هدى");
+        page->field(F::BirthDate)->setText("2015/03/07");
+        page->field(F::BaseAmount)->lineEdit()->setText("1,500,000");
+        page->field(F::TransportFees)->lineEdit()->setText("200,000");
+        if (withPhone)
+            page->field(F::FatherPhone)->setText("0944555666");
+    }
+
+    static QStringList notices(QWidget* anyWidget)
+    {
+        QStringList messages;
+        for (AppToast* toast : anyWidget->window()->findChildren<AppToast*>())
+            messages.append(toast->message());
+        for (AppSnackBar* bar : anyWidget->window()->findChildren<AppSnackBar*>())
+            messages.append(bar->message());
+        return messages;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        AppTheme::apply(*qApp);
+        qApp->setLayoutDirection(Qt::RightToLeft);
+    }
+
+    void init()
+    {
+        ServiceLocator::instance().reset();
+        AppConstantsManager::clearMemoryCache();
+        m_repository = std::make_shared<RecordingRepository>();
+        ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
+        m_picked.clear();
+        PlatformServices::setInstance(std::make_unique<FakePlatform>(&m_picked, m_dir.filePath("data")));
+    }
+    void cleanup() { PlatformServices::setInstance(std::make_unique<PlatformServices>()); }
+
+    void emptyListsUseTheFallbacks()
+    {
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QCOMPARE(namesOf(page->dropdown(L::Stage)), (QStringList{"روضة", "ابتدائي", "إعدادي", "ثانوي"}));
+        QCOMPARE(text(page->selected(L::Stage)), QString("1"));
+        QCOMPARE(namesOf(page->dropdown(L::Grade)), (QStringList{"فئة أولى", "فئة ثانية", "فئة ثالثة"}));
+        QCOMPARE(text(page->selected(L::Grade)), QString("1"));
+        QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"شعبة 1", "شعبة 2"}));
+        QCOMPARE(text(page->selected(L::Section)), QString("1"));
+        for (L list : {L::Sector, L::Health, L::Installments}) {
+            QVERIFY(page->selected(list).is_null());
+            QCOMPARE(page->dropdown(list)->comboBox()->count(), 0);
+        }
+
+        fillValid(page);
+        page->submitButton()->click();
+        for (L list : {L::Sector, L::Health, L::Installments})
+            QCOMPARE(page->dropdown(list)->errorText(), QString("مطلوب"));
+        for (L list : {L::Stage, L::Grade, L::Section})
+            QCOMPARE(page->dropdown(list)->errorText(), QString());
+        QVERIFY(m_repository->added.isEmpty());
+    }
+
+    void stageChangeCascades()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        pick(page->dropdown(L::Stage), 1); // ابتدائي
+        QCOMPARE(text(page->selected(L::Stage)), QString("2"));
+        QCOMPARE(text(page->selected(L::Grade)), QString("4"));
+        pick(page->dropdown(L::Section), 1);
+        QCOMPARE(text(page->selected(L::Section)), QString("2"));
+
+        pick(page->dropdown(L::Stage), 2); // إعدادي
+        QCOMPARE(namesOf(page->dropdown(L::Grade)), (QStringList{"سابع", "ثامن", "تاسع"}));
+        QCOMPARE(text(page->selected(L::Grade)), QString("10"));
+        QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"شعبة 1", "شعبة 2"}));
+        QCOMPARE(text(page->selected(L::Section)), QString("2")); // kept: grade 10 has it too
+
+        // Cached sections of a grade replace the fixed ones.
+        storeLists({{AppConstantsManager::sectionsKey,
+                     R"([{"id":31,"name":"أ","grade_id":11},{"id":32,"name":"ب","grade_id":"11"}])"}});
+        pick(page->dropdown(L::Grade), 1); // ثامن
+        QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"أ", "ب"}));
+        QCOMPARE(text(page->selected(L::Section)), QString("31"));
+    }
+
+    void walkingHidesAndEmptiesTheFees()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        QVERIFY(page->field(F::TransportFees)->isVisible());
+        QTest::mouseClick(page->transportTiles()->tile("walk"), Qt::LeftButton);
+        QCOMPARE(page->field(F::TransportFees)->text(), QString());
+        QTRY_VERIFY(page->field(F::TransportFees)->isHidden());
+        QTest::mouseClick(page->transportTiles()->tile("bus"), Qt::LeftButton);
+        QTRY_VERIFY(page->field(F::TransportFees)->isVisible());
+        QTest::mouseClick(page->transportTiles()->tile("walk"), Qt::LeftButton);
+        QTRY_VERIFY(page->field(F::TransportFees)->isHidden());
+
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 1);
+        QCOMPARE(m_repository->added.first().transportFee, std::optional<double>(0));
+        QCOMPARE(m_repository->added.first().transportationType, std::optional<QString>("walk"));
+    }
+
+    void moneyInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("grouped") << "1234" << "1,234";
+        QTest::newRow("letters dropped") << "12ab34" << "1,234";
+        QTest::newRow("millions") << "1500000" << "1,500,000";
+    }
+    void moneyInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QLineEdit* edit = page->field(F::BaseAmount)->lineEdit();
+        edit->setFocus();
+        typeText(edit, typed);
+        QCOMPARE(edit->text(), result);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+    }
+
+    void phoneRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error"); // "" accepted
+        QTest::newRow("ten digits from 09") << "0933123456" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks") << "   " << "";
+        QTest::newRow("nine digits") << "093312345" << "يجب أن يكون 10 أرقام";
+        QTest::newRow("eleven digits") << "09331234567" << "يجب أن يكون 10 أرقام";
+        QTest::newRow("letters") << "09331234ab" << "أرقام فقط";
+    }
+    void phoneRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QCOMPARE(AddStudentPage::phoneVal(text).value_or(QString()), error);
+    }
+
+    void phoneInputKeepsTenDigits()
+    {
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QLineEdit* edit = page->field(F::MotherPhone)->lineEdit();
+        edit->setFocus();
+        typeText(edit, QStringLiteral("09a3-3١٢٣456789"));
+        QCOMPARE(edit->text(), QString("0933123456"));
+        // A nine-digit number is refused under its field on submitting.
+        storeFullLists();
+        edit->clear();
+        typeText(edit, "093312345");
+        fillValid(page, false);
+        page->submitButton()->click();
+        QCOMPARE(page->field(F::MotherPhone)->errorText(), QString("يجب أن يكون 10 أرقام"));
+        QVERIFY(m_repository->added.isEmpty());
+    }
+
+    // The phone check comes before the fields: with every field valid but
+    // no phone, only the notification shows.
+    void noPhoneAtAllIsRefusedFirst()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page, false);
+        page->field(F::FirstName)->setText(""); // would be "مطلوب" if fields were checked
+        page->submitButton()->click();
+        QTRY_VERIFY(notices(page).contains("الرجاء إدخال رقم هاتف واحد على الأقل"));
+        QCOMPARE(page->field(F::FirstName)->errorText(), QString());
+        QVERIFY(m_repository->added.isEmpty());
+    }
+
+    void discountShowsTheReason_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("reasonShown");
+        QTest::newRow("15") << "15" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("0.5") << "0.5" << true;
+        QTest::newRow("not a number") << "abc" << false;
+    }
+    void discountShowsTheReason()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, reasonShown);
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QLineEdit* discount = page->field(F::Discount)->lineEdit();
+        typeText(discount, "15");
+        QVERIFY(page->field(F::DiscountReason)->isVisible());
+        discount->clear();
+        QVERIFY(page->field(F::DiscountReason)->isHidden());
+        typeText(discount, typed);
+        QCOMPARE(page->field(F::DiscountReason)->isVisible(), reasonShown);
+        QCOMPARE(page->hasDiscount(), reasonShown);
+    }
+
+    void discountReasonIsRequiredWhileShown()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        typeText(page->field(F::Discount)->lineEdit(), "15");
+        page->submitButton()->click();
+        QCOMPARE(page->field(F::DiscountReason)->errorText(), QString("مطلوب"));
+        QVERIFY(m_repository->added.isEmpty());
+        typeText(page->field(F::DiscountReason)->lineEdit(), "خصم أخوة");
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 1);
+        QCOMPARE(m_repository->added.first().discount, std::optional<double>(15));
+        QCOMPARE(m_repository->added.first().discountReason, std::optional<QString>("خصم أخوة"));
+    }
+
+    void editModeOpensWithTheStudent()
+    {
+        storeFullLists();
+        auto shown = show(editedStudent());
+        AddStudentPage* page = shown.page;
+        QCOMPARE(page->header()->title(), QString("تعديل بيانات الطالب"));
+        QCOMPARE(page->submitButton()->text(), QString("🔄 تحديث البيانات"));
+        QCOMPARE(page->field(F::BaseAmount)->text(), QString("2,500"));
+        QCOMPARE(page->field(F::Discount)->text(), QString("12"));
+        QVERIFY(!page->hasDiscount()); // the initial text is not a change
+        QCOMPARE(page->genderTiles()->selected(), QString("female"));
+        QCOMPARE(page->transportTiles()->selected(), QString("walk"));
+        QVERIFY(page->field(F::TransportFees)->isHidden());
+        // Section 99 is not one of grade 5's: the first section replaces it.
+        QCOMPARE(text(page->selected(L::Grade)), QString("5"));
+        QCOMPARE(text(page->dropdown(L::Section)->displayedId()), QString("1"));
+        QCOMPARE(text(page->selected(L::Section)), QString("1"));
+        // No sector stored: the first one shows, none is sent.
+        QCOMPARE(text(page->dropdown(L::Sector)->displayedId()), QString("3"));
+        QVERIFY(page->selected(L::Sector).is_null());
+
+        page->field(F::FirstName)->setText("ليلى المعدلة");
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->updated.size(), 1);
+        const Student sent = m_repository->updated.first();
+        QCOMPARE(sent.id, QString("700"));
+        QCOMPARE(sent.firstName, QString("ليلى المعدلة"));
+        QCOMPARE(sent.transportSectorId, std::nullopt);
+        QCOMPARE(sent.paymentStatus, QString("partial"));
+        QCOMPARE(sent.remainingAmount, 1200.0);
+        QCOMPARE(sent.payments, editedStudent().payments);
+        QCOMPARE(sent.discountReason, std::optional<QString>("خصم أخوة")); // kept, though hidden
+        QTRY_VERIFY(notices(shown.navigator.get()).contains("تم تحديث البيانات!"));
+        QTRY_COMPARE(shown.navigator->depth(), 1); // closed itself
+    }
+
+    void pickingADateWritesIt()
+    {
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QTest::mouseClick(page->field(F::BirthDate)->lineEdit(), Qt::LeftButton);
+        BirthDateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<BirthDateDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->calendar()->minimumDate(), QDate(1990, 1, 1));
+        QCOMPARE(dialog->calendar()->maximumDate(), QDate::currentDate());
+        QCOMPARE(dialog->selectedDate(), QDate::currentDate());
+        dialog->calendar()->setSelectedDate(QDate(2015, 3, 7));
+        dialog->chooseButton()->click();
+        QTRY_COMPARE(page->field(F::BirthDate)->text(), QString("2015/03/07"));
+
+        // Cancelling leaves the date as it was.
+        QTRY_VERIFY(page->findChildren<BirthDateDialog*>().isEmpty());
+        QTest::mouseClick(page->field(F::BirthDate)->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = page->findChild<BirthDateDialog*>()) && dialog->isVisible());
+        dialog->calendar()->setSelectedDate(QDate(2010, 1, 1));
+        dialog->reject();
+        QTest::qWait(50);
+        QCOMPARE(page->field(F::BirthDate)->text(), QString("2015/03/07"));
+    }
+
+    // The student handed over, and the id of a new registration: one per
+    // opening, so that sending again after a failure repeats it.
+    void submissionBuildsTheStudentWithOneIdPerOpening()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        page->field(F::Teacher)->setText("   ");
+        m_repository->failWith = "تأكد من اتصالك بالإنترنت";
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 1);
+        QTRY_VERIFY(notices(page).contains("تأكد من اتصالك بالإنترنت"));
+        QCOMPARE(shown.navigator->depth(), 2); // the form stays, with its input
+        QCOMPARE(page->field(F::FirstName)->text(), QString("  سامر "));
+        QVERIFY(page->submitButton()->isEnabled());
+
+        m_repository->failWith.clear();
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 2);
+        const Student sent = m_repository->added.at(1);
+        QCOMPARE(sent.id, m_repository->added.at(0).id);
+        QVERIFY(!QUuid::fromString(sent.id).isNull());
+        QCOMPARE(QUuid::fromString(sent.id).version(), QUuid::Random);
+        QCOMPARE(sent.firstName, QString("سامر"));
+        QCOMPARE(sent.teacher, std::nullopt);
+        QCOMPARE(sent.grandfatherName, QString());
+        QCOMPARE(sent.stageId, 1);
+        QCOMPARE(sent.gradeId, 1);
+        QCOMPARE(sent.sectionId, std::optional<qint64>(1));
+        QCOMPARE(sent.sectionName, std::optional<QString>("شعبة 1"));
+        QCOMPARE(sent.transportSectorId, std::optional<qint64>(3));
+        QCOMPARE(sent.healthStatus, std::optional<QString>("healthy"));
+        QCOMPARE(sent.installmentsCount, std::optional<qint64>(1));
+        QCOMPARE(sent.baseFee, std::optional<double>(1500000));
+        QCOMPARE(sent.transportFee, std::optional<double>(200000));
+        QCOMPARE(sent.gender, std::optional<QString>("male"));
+        QCOMPARE(sent.paymentStatus, QString("unpaid"));
+        QCOMPARE(sent.birthDate, std::optional<QString>("2015/03/07"));
+        QCOMPARE(sent.fatherPhone, std::optional<QString>("0944555666"));
+        QCOMPARE(sent.motherPhone, std::nullopt);
+        QCOMPARE(sent.localImagePath, std::nullopt);
+        QTRY_VERIFY(notices(shown.navigator.get()).contains("تم حفظ الطالب بنجاح!"));
+        QTRY_COMPARE(shown.navigator->depth(), 1);
+
+        // Another opening is another registration.
+        auto again = show();
+        fillValid(again.page);
+        again.page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 3);
+        QVERIFY(m_repository->added.at(2).id != sent.id);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Ctrl+S saves") << "save";
+        QTest::newRow("Enter in the last field saves") << "enter";
+        QTest::newRow("Escape closes") << "escape";
+    }
+    void keys()
+    {
+        QFETCH(QString, key);
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        QLineEdit* last = page->field(F::Discount)->lineEdit();
+        last->setFocus();
+        QTRY_VERIFY(last->hasFocus());
+        if (key == "save")
+            QTest::keyClick(last, Qt::Key_S, Qt::ControlModifier);
+        else if (key == "enter")
+            QTest::keyClick(last, Qt::Key_Return);
+        else
+            QTest::keyClick(last, Qt::Key_Escape);
+        QTRY_COMPARE(shown.navigator->depth(), 1);
+        QCOMPARE(m_repository->added.size(), key == "escape" ? 0 : 1);
+    }
+
+    void tabFollowsTheReadingOrder()
+    {
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        page->field(F::FirstName)->lineEdit()->setFocus();
+        QTRY_VERIFY(page->field(F::FirstName)->lineEdit()->hasFocus());
+        const QList<QWidget*> expected = {
+            page->field(F::FatherName)->lineEdit(), page->field(F::GrandName)->lineEdit(),
+            page->field(F::LastName)->lineEdit(),   page->field(F::MotherName)->lineEdit(),
+            page->field(F::BirthDate)->lineEdit(),  page->dropdown(L::Sector)->comboBox(),
+        };
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void photoFromTheGalleryIsReduced()
+    {
+        QImage big(1600, 1200, QImage::Format_ARGB32);
+        big.fill(Qt::darkYellow);
+        m_picked = m_dir.filePath("big.png");
+        QVERIFY(big.save(m_picked));
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QTest::mouseClick(page->photoSquare(), Qt::LeftButton);
+        auto* sheet = page->findChild<OptionsSheet*>();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->entry(0)->isEnabled()); // no camera here
+        QVERIFY(sheet->entry(0)->text().contains("لم يتم العثور على كاميرا"));
+        QVERIFY(sheet->entry(1)->text().contains("معرض الصور"));
+        sheet->entry(1)->click();
+        QTRY_VERIFY(!page->imageFile().isEmpty());
+        QVERIFY(page->photoSquare()->hasPhoto());
+        QCOMPARE(QFileInfo(page->imageFile()).absolutePath(), QFileInfo(PhotoFiles::folder()).absoluteFilePath());
+        QImageReader reduced(page->imageFile());
+        QCOMPARE(reduced.format(), QByteArray("jpeg"));
+        QCOMPARE(reduced.size(), QSize(800, 600));
+    }
+
+    void droppedImageIsUsed()
+    {
+        QImage small(300, 200, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        const QString path = m_dir.filePath("dropped.jpg");
+        QVERIFY(small.save(path));
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_dir.filePath("notes.txt")), QUrl::fromLocalFile(path)});
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the square (outside a real drag the application
+        // would not deliver a drop).
+        static_cast<QObject*>(page->photoSquare())->event(&drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_VERIFY(!page->imageFile().isEmpty());
+        QCOMPARE(QImageReader(page->imageFile()).size(), QSize(300, 200)); // never enlarged
+        QVERIFY(page->imageFile() != path);                                 // a copy in the data folder
+    }
+
+    void layoutByWindowClass_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addColumn<int>("photoSide");
+        QTest::newRow("phone") << 400 << false << 100;
+        QTest::newRow("tablet") << 800 << false << 120;
+        QTest::newRow("desktop") << 1280 << true << 120;
+    }
+    void layoutByWindowClass()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sideBySide);
+        QFETCH(int, photoSide);
+        auto shown = show(std::nullopt, width);
+        AddStudentPage* page = shown.page;
+        QTRY_COMPARE(page->sectionsSideBySide(), sideBySide);
+        QCOMPARE(page->photoSquare()->width(), photoSide);
+        const QList<FormSection*>& sections = page->sections();
+        QCOMPARE(sections.at(0)->title(), QString("البيانات الشخصية"));
+        const bool sameRow = sections.at(0)->geometry().top() == sections.at(1)->geometry().top();
+        QCOMPARE(sameRow, sideBySide);
+        // No lists administration page is registered: no settings button.
+        QVERIFY(!page->settingsButton());
+    }
+
+    void settingsButtonOpensTheListsPage()
+    {
+        AppRouter::registerRoute(AddStudentPage::listsAdministrationRoute, [] {
+            auto* lists = new QWidget;
+            lists->setObjectName("listsAdministration");
+            return lists;
+        });
+        auto shown = show(std::nullopt, 400);
+        AddStudentPage* page = shown.page;
+        QVERIFY(page->settingsButton() && page->settingsButton()->isVisible());
+        // A list added there is selectable once the page closes.
+        QTest::mouseClick(page->settingsButton(), Qt::LeftButton);
+        QCOMPARE(shown.navigator->top()->objectName(), QString("listsAdministration"));
+        storeLists({{AppConstantsManager::sectorsKey, R"([{"id":8,"name":"الميدان"}])"}});
+        shown.navigator->pop();
+        QTRY_COMPARE(text(page->selected(L::Sector)), QString("8"));
+        QCOMPARE(namesOf(page->dropdown(L::Sector)), QStringList{"الميدان"});
+
+        shown.navigator->resize(1280, 900);
+        QTRY_VERIFY(page->settingsButton()->isHidden()); // not on desktop widths
+    }
+
+    // Renders the form for a look (VESTRA_SHOT_DIR).
+    void renders()
+    {
+        storeFullLists();
+        for (int width : {400, 800, 1280}) {
+            auto add = show(std::nullopt, width);
+            saveShot(add.navigator.get(), "add-student", width, 1400);
+            auto edit = show(editedStudent(), width);
+            saveShot(edit.navigator.get(), "edit-student", width, 1400);
+            auto errors = show(std::nullopt, width);
+            errors.page->field(F::MotherPhone)->setText("09331");
+            errors.page->field(F::FirstName)->setText("سامر");
+            errors.page->submitButton()->click();
+            saveShot(errors.navigator.get(), "add-student-errors", width, 1400);
+        }
+        QVERIFY(true);
+    }
+};
+
+QTEST_MAIN(TestAddStudentPage)
+#include "test_add_student_page.moc"
