@@ -20,7 +20,7 @@ OptionsSheet::OptionsSheet(const QString& title, QWidget* host) : QWidget(host)
     m_panel->setStyleSheet(QStringLiteral(
                                "#optionsSheetPanel { background: %1; border-top-left-radius: 20px;"
                                " border-top-right-radius: 20px; }"
-                               "QPushButton { text-align: right; padding: 12px 16px; border: none; border-radius: 12px;"
+                               "QPushButton { text-align: left; padding: 12px 16px; border: none; border-radius: 12px;"
                                " color: %2; background: transparent; }"
                                "QPushButton:hover { background: %3; }"
                                "QPushButton:disabled { color: %4; }")
@@ -53,6 +53,9 @@ QPushButton* OptionsSheet::addEntry(AppIcon icon, const QColor& color, const QSt
     connect(button, &QPushButton::clicked, this, [this, index] { _choose(index); });
     m_entries.append(button);
     m_layout->addWidget(button);
+    // The sheet is already shown: the entry is shown now (not on the next
+    // turn of the event loop) so the panel's height counts it.
+    button->show();
     resizeEvent(nullptr);
     return button;
 }

@@ -676,7 +676,13 @@ private Q_SLOTS:
             errors.page->submitButton()->click();
             saveShot(errors.navigator.get(), "add-student-errors", width, 1400);
         }
-        QVERIFY(true);
+        auto sheet = show(std::nullopt, 800);
+        QTest::mouseClick(sheet.page->photoSquare(), Qt::LeftButton);
+        saveShot(sheet.navigator.get(), "add-student-photo-sheet", 800, 900);
+        BirthDateDialog calendar;
+        calendar.calendar()->setSelectedDate(QDate(2015, 3, 7));
+        saveShot(&calendar, "add-student-calendar", 420, 380);
+        QVERIFY(sheet.page->findChild<OptionsSheet*>());
     }
 };
 

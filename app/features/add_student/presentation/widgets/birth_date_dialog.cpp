@@ -7,9 +7,48 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+
+namespace {
+
+// Arabic month and day names with the day numbers and the year in Western
+// digits, as every number of the program is shown.
+class WesternDigitsCalendar : public QCalendarWidget {
+public:
+    explicit WesternDigitsCalendar(QWidget* parent) : QCalendarWidget(parent)
+    {
+        connect(this, &QCalendarWidget::currentPageChanged, this, [this](int year, int) { _showYear(year); });
+    }
+    void _showYear(int year)
+    {
+        if (auto* button = findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton")))
+            button->setText(QString::number(year));
+    }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        painter->save();
+        const bool selected = date == selectedDate();
+        const bool inMonth = date.month() == monthShown();
+        const bool allowed = date >= minimumDate() && date <= maximumDate();
+        if (selected)
+            painter->fillRect(rect.adjusted(2, 2, -2, -2), AppColors::primary);
+        QColor colour = selected ? Qt::white : AppColors::textPrimary;
+        if (!selected && (!inMonth || !allowed))
+            colour = AppColors::textMuted;
+        painter->setPen(colour);
+        painter->setFont(AppTheme::font(14, selected ? QFont::Bold : QFont::Normal));
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
 {
@@ -18,7 +57,8 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
 
     const QDate today = Clock::now().date();
-    m_calendar = new QCalendarWidget(this);
+    auto* calendar = new WesternDigitsCalendar(this);
+    m_calendar = calendar;
     // Arabic month and day names with Western digits, as everywhere else.
     QLocale arabic(QLocale::Arabic, QLocale::Syria);
     arabic.setNumberOptions(QLocale::DefaultNumberOptions);
@@ -28,6 +68,7 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(firstDate, today);
     m_calendar->setSelectedDate(today);
+    calendar->_showYear(today.year());
     m_calendar->setStyleSheet(
         QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
                        "QCalendarWidget QToolButton { color: white; background: transparent; font-weight: bold; }"
@@ -52,6 +93,7 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     m_calendar->setFocus();
 }
+
 
 QDate BirthDateDialog::selectedDate() const { return m_calendar->selectedDate(); }
 

@@ -1,16 +1,38 @@
 #include "features/add_student/presentation/widgets/form_dropdown.h"
 
+#include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/system_lists/app_constants_manager.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString requiredMessage = QStringLiteral("مطلوب");
+
+// A combo box that draws its own chevron at its end: the style sheet of the
+// fields leaves the drop-down button without an arrow.
+class ChevronComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(isEnabled() ? AppColors::textSecondary : AppColors::textMuted, 1.8, Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        const qreal x = layoutDirection() == Qt::RightToLeft ? 16 : width() - 16;
+        const qreal y = height() / 2.0;
+        painter.drawPolyline(QPolygonF{QPointF(x - 5, y - 2.5), QPointF(x, y + 2.5), QPointF(x + 5, y - 2.5)});
+    }
+};
 
 Json idOf(const Json& item)
 {
@@ -39,7 +61,7 @@ FormDropdown::FormDropdown(const QString& label, QWidget* parent) : QWidget(pare
     title->setProperty("required", label.contains(QLatin1Char('*')));
     title->setFont(AppTheme::font(14, QFont::DemiBold));
 
-    m_combo = new QComboBox(this);
+    m_combo = new ChevronComboBox(this);
     m_combo->setMinimumHeight(46);
     m_combo->setMinimumContentsLength(4);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
