@@ -5,6 +5,10 @@
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
 #include "core/system_lists/app_constants_manager.h"
+#include "core/platform/platform_services.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
+#include "features/add_student/presentation/widgets/birth_date_dialog.h"
+#include "features/add_student/presentation/widgets/photo_square.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
@@ -25,28 +29,49 @@
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/filter_chip.h"
+#include "shared/widgets/options_sheet.h"
 #include "startup.h"
 #include "support/screenshot.h"
 #include "support/ui_input.h"
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// The photo "chosen in the gallery": a file the test made.
+class GalleryWithOnePhoto : public PlatformServices {
+public:
+    explicit GalleryWithOnePhoto(QString photo) : m_photo(std::move(photo)) {}
+    QCoro::Task<std::optional<QString>> pickImage(QWidget*, QString) override { co_return m_photo; }
+
+private:
+    QString m_photo;
+};
+
+} // namespace
+
 // The whole program, offscreen, against a seeded vestra-server: sign in
 // through the form, open the students tab, search, filter by stage, correct
-// a payment from a profile, delete.
+// a payment from a profile, delete, register a student with a photo through
+// the form and edit it.
 class TestStudentsE2E : public QObject {
     Q_OBJECT
 
     VestraServerProcess m_server;
     std::unique_ptr<Startup> m_startup;
+    QTemporaryDir m_dir;
 
     AppWindow* window() const { return m_startup->app()->window(); }
     QWidget* top() const { return AppRouter::navigatorKey()->top(); }
@@ -266,6 +291,95 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() > 0, 10000);
         QVERIFY(!shown());
+    }
+
+    void registersAStudentWithAPhotoThenEditsIt()
+    {
+        QVERIFY(studentsPage()); // the steps before reached the students tab
+        QImage photo(1024, 768, QImage::Format_RGB32);
+        photo.fill(QColor(0x14, 0x81, 0x75));
+        const QString photoPath = m_dir.filePath("photo.png");
+        QVERIFY(photo.save(photoPath));
+        PlatformServices::setInstance(std::make_unique<GalleryWithOnePhoto>(photoPath));
+        const auto restore = qScopeGuard([] { PlatformServices::setInstance(std::make_unique<PlatformServices>()); });
+
+        QTest::mouseClick(studentsPage()->header()->trailing(), Qt::LeftButton);
+        AddStudentPage* form = nullptr;
+        QTRY_VERIFY((form = qobject_cast<AddStudentPage*>(top())));
+        shoot("07-add-student");
+        using F = AddStudentPage::Field;
+        // A short phone number is refused under its field.
+        typeText(form->field(F::FatherPhone)->lineEdit(), "0944");
+        form->submitButton()->click();
+        QCOMPARE(form->field(F::FirstName)->errorText(), QString("مطلوب"));
+        QCOMPARE(form->field(F::FatherPhone)->errorText(), QString("يجب أن يكون 10 أرقام"));
+        shoot("08-add-student-errors");
+
+        typeText(form->field(F::FatherPhone)->lineEdit(), "555666");
+        typeText(form->field(F::FirstName)->lineEdit(), QStringLiteral("جود"));
+        typeText(form->field(F::FatherName)->lineEdit(), QStringLiteral("مازن"));
+        typeText(form->field(F::LastName)->lineEdit(), QStringLiteral("الاختباري"));
+        typeText(form->field(F::MotherName)->lineEdit(), QStringLiteral("رنا السيد"));
+        typeText(form->field(F::BaseAmount)->lineEdit(), "1200000");
+        typeText(form->field(F::TransportFees)->lineEdit(), "150000");
+        QTest::mouseClick(form->field(F::BirthDate)->lineEdit(), Qt::LeftButton);
+        BirthDateDialog* calendar = nullptr;
+        QTRY_VERIFY((calendar = form->findChild<BirthDateDialog*>()) && calendar->isVisible());
+        calendar->calendar()->setSelectedDate(QDate(2016, 9, 1));
+        calendar->chooseButton()->click();
+        QTRY_COMPARE(form->field(F::BirthDate)->text(), QString("2016/09/01"));
+        QTest::mouseClick(form->photoSquare(), Qt::LeftButton);
+        auto* sheet = form->findChild<OptionsSheet*>();
+        QVERIFY(sheet);
+        sheet->entry(1)->click(); // the gallery
+        QTRY_VERIFY(!form->imageFile().isEmpty());
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toastsShown().contains(QStringLiteral("تم حفظ الطالب بنجاح!")), 15000);
+        QTRY_VERIFY(studentsPage());
+
+        // Found by search among all stages, with its photo from the server.
+        for (FilterChip* chip : studentsPage()->stageChips()->findChildren<FilterChip*>())
+            if (chip->text() == QStringLiteral("الكل"))
+                QTest::mouseClick(chip, Qt::LeftButton);
+        QTRY_COMPARE(studentsPage()->selectedStageId(), std::nullopt);
+        typeText(studentsPage()->searchBar()->lineEdit(), QStringLiteral("جود مازن الاختباري"));
+        QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() == 1
+                                     && model()->itemAt(0)->student.lastName == QStringLiteral("الاختباري"),
+                                 10000);
+        const Student registered = model()->itemAt(0)->student;
+        QCOMPARE(registered.birthDate.value_or(QString()).left(10).replace('-', '/'), QString("2016/09/01"));
+        QVERIFY(registered.photoUrl.has_value());
+        const QString address = *registered.photoAddress(m_server.baseUrl());
+        QTRY_COMPARE_WITH_TIMEOUT(AvatarImageCache::instance().network(address).status,
+                                  AvatarImageCache::Status::Ready, 10000);
+        // The photo chosen (a JPEG of it: colours within a few steps).
+        const QColor shown = AvatarImageCache::instance().network(address).image.pixelColor(10, 10);
+        QVERIFY2(qAbs(shown.red() - 0x14) + qAbs(shown.green() - 0x81) + qAbs(shown.blue() - 0x75) <= 12,
+                 qPrintable(shown.name()));
+        shoot("09-students-registered");
+
+        // Edited from its profile: the list shows the new name.
+        StudentDetailPage* profile = openProfile(0);
+        QVERIFY(profile);
+        QTest::mouseClick(profile->editButton(), Qt::LeftButton);
+        QTRY_VERIFY((form = qobject_cast<AddStudentPage*>(top())) && form->isEdit());
+        QCOMPARE(form->field(F::FirstName)->text(), QStringLiteral("جود"));
+        shoot("10-edit-student");
+        QLineEdit* first = form->field(F::FirstName)->lineEdit();
+        first->selectAll();
+        typeText(first, QStringLiteral("جودي"));
+        form->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toastsShown().contains(QStringLiteral("تم تحديث البيانات!")), 15000);
+        QTRY_VERIFY(studentsPage());
+        QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() == 1
+                                     && model()->itemAt(0)->student.firstName == QStringLiteral("جودي"),
+                                 10000);
+        QCOMPARE(model()->itemAt(0)->student.id, registered.id);
+
+        QLineEdit* search = studentsPage()->searchBar()->lineEdit();
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() > 1, 10000);
     }
 
     // The dashboard's quick link is not there yet: the page is pushed on the
