@@ -2,7 +2,9 @@
 # Renders the finished screens at 400, 800 and 1400 wide into
 # docs/screenshots/: runs the end-to-end test (which starts a seeded
 # vestra-server on 127.0.0.1 and drives the whole program offscreen) with
-# picture taking switched on.
+# picture taking switched on. Among them the student form: new (07), with
+# its field errors (08) and in edit mode (10), and the registered student
+# found in the list with its photo (09).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
