@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, read as JSON, to the readers of the server's
-// students answers: a page ("data", "meta") and an error answer's message.
+// students answers: a page ("data", "meta"), the student a registration
+// answers with, and an error answer's message.
 // Any answer must give a page, or one of the two documented refusals; every
 // student read must go into the cache and come back the same after one trip.
 
@@ -18,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     (void)errorMessageOf(body, QStringLiteral("fallback"));
+
+    // The answer to a registration or an edit: a student, or one of the two
+    // documented refusals.
+    try {
+        (void)readSavedStudent(body);
+    } catch (const ServerException&) {
+    } catch (const StudentFormatException&) {
+    }
 
     StudentsData page;
     try {

@@ -296,6 +296,8 @@ private Q_SLOTS:
     void registersAStudentWithAPhotoThenEditsIt()
     {
         QVERIFY(studentsPage()); // the steps before reached the students tab
+        // The notices of the steps before are gone before the pictures.
+        QTRY_VERIFY_WITH_TIMEOUT(toastsShown().isEmpty(), 10000);
         QImage photo(1024, 768, QImage::Format_RGB32);
         photo.fill(QColor(0x14, 0x81, 0x75));
         const QString photoPath = m_dir.filePath("photo.png");

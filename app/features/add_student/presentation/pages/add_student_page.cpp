@@ -105,28 +105,19 @@ std::optional<qint64> integerId(const Json& id)
     return std::nullopt;
 }
 
-Json idOf(const Json& item)
-{
-    if (item.is_object()) {
-        if (const auto it = item.find("id"); it != item.end())
-            return *it;
-    }
-    return nullptr;
-}
-
 bool containsId(const QList<Json>& items, const Json& id)
 {
     if (id.is_null())
         return false;
     for (const Json& item : items)
-        if (idOf(item) == id)
+        if (FormDropdown::idOf(item) == id)
             return true;
     return false;
 }
 
 Json firstId(const QList<Json>& items)
 {
-    return items.isEmpty() ? Json(nullptr) : idOf(items.constFirst());
+    return items.isEmpty() ? Json(nullptr) : FormDropdown::idOf(items.constFirst());
 }
 
 template <typename T>
@@ -694,7 +685,7 @@ Student AddStudentPage::_buildStudent() const
     s.sectionId = integerId(section);
     if (!section.is_null()) {
         for (const Json& item : m_items.value(List::Section)) {
-            if (idOf(item) == section) {
+            if (FormDropdown::idOf(item) == section) {
                 const auto name = item.find("name");
                 s.sectionName = name != item.end() ? AppConstantsManager::idText(*name) : QString();
                 break;

@@ -34,15 +34,6 @@ protected:
     }
 };
 
-Json idOf(const Json& item)
-{
-    if (item.is_object()) {
-        if (const auto it = item.find("id"); it != item.end())
-            return *it;
-    }
-    return nullptr;
-}
-
 QString nameOf(const Json& item)
 {
     if (item.is_object()) {
@@ -102,6 +93,15 @@ void FormDropdown::setItems(const QList<Json>& items, const Json& value)
     if (shown < 0 && !items.isEmpty())
         shown = 0;
     m_combo->setCurrentIndex(shown);
+}
+
+Json FormDropdown::idOf(const Json& item)
+{
+    if (item.is_object()) {
+        if (const auto it = item.find("id"); it != item.end())
+            return *it;
+    }
+    return nullptr;
 }
 
 Json FormDropdown::displayedId() const

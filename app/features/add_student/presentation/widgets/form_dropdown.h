@@ -27,6 +27,9 @@ public:
     Json displayedId() const;
     QComboBox* comboBox() const { return m_combo; }
 
+    // An item's "id" (null when it has none).
+    static Json idOf(const Json& item);
+
     // Shows or clears "مطلوب" under the drop-down; true when valid.
     bool validate();
     QString errorText() const;
