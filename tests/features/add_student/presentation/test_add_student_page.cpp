@@ -584,6 +584,12 @@ private Q_SLOTS:
         QVERIFY(!sheet->entry(0)->isEnabled()); // no camera here
         QVERIFY(sheet->entry(0)->text().contains("لم يتم العثور على كاميرا"));
         QVERIFY(sheet->entry(1)->text().contains("معرض الصور"));
+        // Escape closes the sheet, not the form.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!page->findChild<OptionsSheet*>());
+        QCOMPARE(shown.navigator->top(), page);
+        QTest::mouseClick(page->photoSquare(), Qt::LeftButton);
+        QTRY_VERIFY((sheet = page->findChild<OptionsSheet*>()));
         sheet->entry(1)->click();
         QTRY_VERIFY(!page->imageFile().isEmpty());
         QVERIFY(page->photoSquare()->hasPhoto());

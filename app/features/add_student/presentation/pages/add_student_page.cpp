@@ -442,7 +442,13 @@ void AddStudentPage::_buildKeys()
     connect(save, &QShortcut::activated, this, &AddStudentPage::_submit);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &AddStudentPage::_close);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // The photo sheet closes first, then the form.
+        if (auto* sheet = findChild<OptionsSheet*>(); sheet && sheet->isVisible())
+            sheet->dismiss();
+        else
+            _close();
+    });
 }
 
 bool AddStudentPage::eventFilter(QObject* watched, QEvent* event)
