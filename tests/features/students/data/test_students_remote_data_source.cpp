@@ -272,6 +272,27 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(firstPage(remote())),
                  QString("Server -: حدث خطأ غير متوقع"));
     }
+
+    // A registration or an edit waits up to 120 s for its answer, whatever
+    // the client's own (here 300 ms) limits are: a photo upload is slow.
+    void savingWaitsLongerThanTheClientsLimits_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("registration") << false;
+        QTest::newRow("edit") << true;
+    }
+    void savingWaitsLongerThanTheClientsLimits()
+    {
+        QFETCH(bool, edit);
+        const FakeResponse slow = FakeResponse::json(201, R"({"data":{"id":"n1","first_name":"x"}})", 1200ms);
+        m_server.on("POST", "/api/students", slow);
+        m_server.on("POST", "/api/students/n1", slow);
+        const Json record = Student{.id = "n1", .firstName = "x"}.toJson();
+        const Student saved = edit ? runTask(remote()->updateStudent("n1", record))
+                                   : runTask(remote()->createStudent(record));
+        QCOMPARE(saved.id, QString("n1"));
+        QCOMPARE(StudentsRemoteDataSourceImpl::saveTimeout, std::chrono::seconds(120));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStudentsRemoteDataSource)
