@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev qt6-charts-dev qt6-pdf-dev
   libgl-dev libqt6opengl6-dev qt6-svg-dev qt6-tools-dev-tools
+  # the emoji of the statistics screen's key figures (👥 💰 🚌 ⚠)
+  fonts-noto-color-emoji
   # server
   libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libssl-dev
   libsqlite3-dev sqlite3 openssl

@@ -4,6 +4,8 @@
 #   student_from_map_fuzzer  the student record read from server or cache JSON
 #   students_page_fuzzer     the students page and error-message readers
 #   sign_in_answer_fuzzer    the sign-in answer (token, device id)
+#   home_stats_fuzzer        the dashboard figures, answer and cache row
+#   app_stats_fuzzer         the statistics report, answer and cache row
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -19,7 +21,8 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer
+cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
+  home_stats_fuzzer app_stats_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -32,3 +35,5 @@ run() { # run <target> <corpus name>
 run student_from_map_fuzzer student
 run students_page_fuzzer students_page
 run sign_in_answer_fuzzer sign_in_answer
+run home_stats_fuzzer home_stats
+run app_stats_fuzzer app_stats

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "core/di/service_locator.h"
 #include "support/fake_auth_repository.h"
+#include "support/offline_home_repository.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/network/session_events.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
         SplashPage::setDuration(std::chrono::milliseconds(50));
         ServiceLocator::instance().registerInstance<AuthRepository>(std::make_shared<FakeAuthRepository>());
         ServiceLocator::instance().registerInstance<SessionEvents>(std::make_shared<SessionEvents>());
+        // "/home" opens on the dashboard.
+        ServiceLocator::instance().registerInstance<HomeRepository>(std::make_shared<OfflineHomeRepository>());
     }
 
     void rootObjectSetsDirectionTitleAndDigits()

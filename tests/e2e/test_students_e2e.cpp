@@ -9,7 +9,13 @@
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
 #include "features/add_student/presentation/widgets/photo_square.h"
+#include "core/network/dio_client.h"
+#include "core/storage/memory_secure_store.h"
 #include "features/auth/presentation/pages/login_page.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/home/presentation/widgets/financial_card.h"
+#include "features/home/presentation/widgets/home_header.h"
+#include "features/home/presentation/widgets/quick_link_card.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/splash/presentation/pages/splash_page.h"
 #include "features/students/domain/entities/payment_entry.h"
@@ -21,6 +27,11 @@
 #include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
+#include "features/stats/presentation/pages/stats_page.h"
+#include "features/stats/presentation/widgets/kpi_card.h"
+#include "features/stats/presentation/widgets/rtl_bar_chart.h"
+#include "shared/formatters/number_formats.h"
+#include "support/async_test.h"
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
@@ -63,9 +74,10 @@ private:
 } // namespace
 
 // The whole program, offscreen, against a seeded vestra-server: sign in
-// through the form, open the students tab, search, filter by stage, correct
-// a payment from a profile, delete, register a student with a photo through
-// the form and edit it.
+// through the form, the dashboard's figures, open the students tab, search,
+// filter by stage, correct a payment from a profile, delete, register a
+// student with a photo through the form and edit it, the late payers from
+// the dashboard's quick link, the statistics tab.
 class TestStudentsE2E : public QObject {
     Q_OBJECT
 
@@ -77,11 +89,33 @@ class TestStudentsE2E : public QObject {
     QWidget* top() const { return AppRouter::navigatorKey()->top(); }
     StudentsPage* studentsPage() const { return top() ? top()->findChild<StudentsPage*>() : nullptr; }
     StudentsListModel* model() const { return studentsPage() ? studentsPage()->listModel() : nullptr; }
+    HomePage* homePage() const
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        return layout ? qobject_cast<HomePage*>(layout->tabPage(0)) : nullptr;
+    }
 
-    void shoot(const QString& name, const QList<int>& widths = {400, 800, 1400})
+    // The server's own dashboard answer, asked for with a session of its own.
+    Json serverDashboard() const
+    {
+        auto tokens = std::make_shared<MemorySecureStore>();
+        auto client = createDioClient(tokens, m_server.baseUrl());
+        const HttpResponse login = runTask(client->post(
+            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
+        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+        return runTask(client->get("/api/dashboard")).body["data"];
+    }
+
+    // `settle`: how long the screen animates after a resize (charts).
+    void shoot(const QString& name, const QList<int>& widths = {400, 800, 1400}, int settle = 0)
     {
         const QSize original = window()->size();
+        const bool taking = !qEnvironmentVariable("VESTRA_SHOT_DIR").isEmpty();
         for (int width : widths) {
+            if (taking && settle > 0) {
+                window()->resize(width, 860);
+                QTest::qWait(settle);
+            }
             saveShot(window(), name, width, 860);
             QTest::qWait(50);
         }
@@ -171,6 +205,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/home"), 15000);
         // Signing in fetches the lists the start-up could not.
         QTRY_COMPARE_WITH_TIMEOUT(AppConstantsManager::stages().size(), qsizetype(4), 10000);
+    }
+
+    void dashboardShowsTheServerFigures()
+    {
+        QTRY_VERIFY(homePage());
+        HomePage* home = homePage();
+        QTRY_COMPARE_WITH_TIMEOUT(home->header()->mode(), HomeHeader::Mode::Loaded, 15000);
+        const Json data = serverDashboard();
+        const auto count = [](const Json& value) { return QString::number(value.get<qint64>()); };
+        QCOMPARE(home->header()->countTexts(),
+                 QStringList({count(data["header_stats"]["total_students"]), count(data["header_stats"]["fully_paid"]),
+                              count(data["header_stats"]["not_fully_paid"])}));
+        QCOMPARE(home->quickLink(HomePage::Link::LatePayers)->subtitle(),
+                 count(data["quick_access"]["late_payers"]) + QStringLiteral(" طالب"));
+        const Json& money = data["financial_overview"];
+        QCOMPARE(home->financialCard()->rateText(),
+                 NumberFormats::wholePercent(money["collection_percentage"].get<double>() * 100));
+        QVERIFY(home->financialCard()->paidText().contains(
+            NumberFormats::amount(money["total_paid_amount"].get<double>())));
+        QVERIFY(home->financialCard()->remainingText().contains(
+            NumberFormats::amount(money["total_remaining_amount"].get<double>())));
     }
 
     void opensTheStudentsTabWithSeededStudents()
@@ -384,13 +439,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() > 1, 10000);
     }
 
-    // The dashboard's quick link is not there yet: the page is pushed on the
-    // root navigator as that link will do.
-    void opensTheLatePayers()
+    // The dashboard's quick link opens the late payers above the layout.
+    void opensTheLatePayersFromTheDashboard()
     {
-        QVERIFY(qobject_cast<MainLayout*>(top())); // signed in
-        auto* page = new LateStudentsPage();
-        AppRouter::navigatorKey()->push(page);
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout); // signed in
+        clickTab(*layout, 0);
+        QTRY_VERIFY(homePage());
+        QTRY_COMPARE_WITH_TIMEOUT(homePage()->header()->mode(), HomeHeader::Mode::Loaded, 15000);
+        QTest::mouseClick(homePage()->quickLink(HomePage::Link::LatePayers), Qt::LeftButton);
+        LateStudentsPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<LateStudentsPage*>(top())));
         QTRY_VERIFY_WITH_TIMEOUT(page->shownArea() == LateStudentsPage::Area::List
                                      && page->listModel()->studentCount() > 0,
                                  15000);
@@ -401,6 +460,23 @@ private Q_SLOTS:
         shoot("06-late-students", {400, 800, 1280});
         QTest::mouseClick(page->header()->leading(), Qt::LeftButton); // back
         QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
+    }
+
+    void showsTheStatisticsOfAStage()
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout); // signed in
+        clickTab(*layout, 3);
+        StatsPage* stats = nullptr;
+        QTRY_VERIFY((stats = qobject_cast<StatsPage*>(layout->tabPage(3))));
+        QTRY_COMPARE_WITH_TIMEOUT(stats->shownArea(), StatsPage::Area::Content, 15000);
+        QTest::mouseClick(stats->stageChips()->chip(QStringLiteral("ابتدائي")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(stats->distributionTitle(), QStringLiteral("توزيع الطلاب - ابتدائي"), 15000);
+        QTRY_COMPARE(stats->shownArea(), StatsPage::Area::Content);
+        // One bar per grade of the stage, twelve months.
+        QVERIFY(stats->distributionChart() && stats->distributionChart()->barCount() > 0);
+        QCOMPARE(stats->monthlyChart()->barCount(), 12);
+        shoot("11-statistics", {400, 800, 1280}, 1000); // after the charts' animations
     }
 
     void cleanupTestCase() { m_startup.reset(); }

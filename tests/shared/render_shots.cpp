@@ -128,7 +128,9 @@ int main(int argc, char** argv)
             // Placeholder tabs: the real screens need the registry and a server
             // (the end-to-end test renders those).
             MainTabPages pages = defaultMainTabPages();
+            pages.tabs[0] = [] { return new PlaceholderPage(QStringLiteral("الرئيسية")); };
             pages.tabs[1] = [] { return new PlaceholderPage(QStringLiteral("الطلاب")); };
+            pages.tabs[3] = [] { return new PlaceholderPage(QStringLiteral("الإحصاء")); };
             auto* layout = new MainLayout(pages);
             window.setRoot(layout);
             window.show();

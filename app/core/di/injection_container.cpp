@@ -8,6 +8,12 @@
 #include "core/storage/preference_store.h"
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/home/data/datasources/home_local_data_source_impl.h"
+#include "features/home/data/datasources/home_remote_data_source_impl.h"
+#include "features/home/data/repositories/home_repository_impl.h"
+#include "features/stats/data/datasources/stats_local_data_source_impl.h"
+#include "features/stats/data/datasources/stats_remote_data_source_impl.h"
+#include "features/stats/data/repositories/stats_repository_impl.h"
 #include "features/students/data/datasources/student_photo_remote_data_source_impl.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
@@ -46,6 +52,24 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<StudentsRepository>([] {
         return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),
                                                         sl<StudentsLocalDataSource>());
+    });
+
+    // The dashboard's figures and their kept copy.
+    registry.registerLazySingleton<HomeRemoteDataSource>(
+        [] { return std::make_shared<HomeRemoteDataSourceImpl>(sl<HttpClient>()); });
+    registry.registerLazySingleton<HomeLocalDataSource>(
+        [] { return std::make_shared<HomeLocalDataSourceImpl>(sl<DatabaseHelper>()); });
+    registry.registerLazySingleton<HomeRepository>([] {
+        return std::make_shared<HomeRepositoryImpl>(sl<HomeRemoteDataSource>(), sl<HomeLocalDataSource>());
+    });
+
+    // The statistics reports and their kept copies.
+    registry.registerLazySingleton<StatsRemoteDataSource>(
+        [] { return std::make_shared<StatsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    registry.registerLazySingleton<StatsLocalDataSource>(
+        [] { return std::make_shared<StatsLocalDataSourceImpl>(sl<DatabaseHelper>()); });
+    registry.registerLazySingleton<StatsRepository>([] {
+        return std::make_shared<StatsRepositoryImpl>(sl<StatsRemoteDataSource>(), sl<StatsLocalDataSource>());
     });
 
     // 16. Sign-in.

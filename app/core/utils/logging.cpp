@@ -9,6 +9,8 @@ Q_LOGGING_CATEGORY(lcLists, "vestra.lists")
 Q_LOGGING_CATEGORY(lcStudents, "vestra.students")
 Q_LOGGING_CATEGORY(lcUi, "vestra.ui")
 Q_LOGGING_CATEGORY(lcPlatform, "vestra.platform")
+Q_LOGGING_CATEGORY(lcHome, "vestra.home")
+Q_LOGGING_CATEGORY(lcStats, "vestra.stats")
 
 void installLogFormat()
 {

@@ -27,6 +27,14 @@ QString withCurrency(double value)
     return amount(value) + currencySuffix;
 }
 
+QString wholePercent(double percent)
+{
+    if (!std::isfinite(percent) || std::abs(percent) > 1e15)
+        percent = 0;
+    const double whole = std::trunc(percent + (percent >= 0 ? 1e-9 : -1e-9));
+    return QStringLiteral("%") + QString::number(qint64(whole));
+}
+
 QString ltr(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);

@@ -27,6 +27,11 @@ QString typedAmount(qint64 value);
 // amount(value) + " ل.س", e.g. "1,250,000 ل.س".
 QString withCurrency(double value);
 
+// "%" followed by the whole part of `percent` (87.9 → "%87", 99.99 →
+// "%99"). A hair is added before cutting so that a product such as
+// 0.29 × 100 = 28.999… reads 29.
+QString wholePercent(double percent);
+
 // Wraps `text` in a left-to-right isolate, so numbers with a sign or
 // separators keep their order inside right-to-left text.
 QString ltr(const QString& text);

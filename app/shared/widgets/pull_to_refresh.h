@@ -33,6 +33,9 @@ public:
 
     // The ring for indicatorTime, then refreshRequested.
     void trigger();
+    // How long the ring spins after a refresh (indicatorTime unless set;
+    // the dashboard keeps it 800 ms).
+    void setIndicatorTime(std::chrono::milliseconds time) { m_indicator.setInterval(time); }
     bool isIndicatorShown() const { return m_indicator.isActive(); }
     // How far the current pull has gone (0 when none).
     int pulled() const { return m_pull; }

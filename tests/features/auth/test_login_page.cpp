@@ -7,6 +7,7 @@
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
 #include "support/fake_auth_repository.h"
+#include "support/offline_home_repository.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -39,6 +40,8 @@ private Q_SLOTS:
         m_repository = std::make_shared<FakeAuthRepository>();
         ServiceLocator::instance().reset();
         ServiceLocator::instance().registerInstance<AuthRepository>(m_repository);
+        // "/home" opens on the dashboard.
+        ServiceLocator::instance().registerInstance<HomeRepository>(std::make_shared<OfflineHomeRepository>());
         m_app = std::make_unique<VestraApp>();
         m_app->window()->resize(1280, 800);
         m_app->window()->show();

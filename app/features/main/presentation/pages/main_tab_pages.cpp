@@ -1,8 +1,33 @@
 #include "features/main/presentation/pages/main_tab_pages.h"
 
+#include "features/add_student/presentation/pages/add_student_page.h"
+#include "features/home/presentation/pages/home_page.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/stats/presentation/pages/stats_page.h"
+#include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "shared/widgets/main_tabs.h"
+
+namespace {
+
+QWidget* settingsPage()
+{
+    return new PlaceholderPage(QStringLiteral("الإعدادات"), true);
+}
+
+} // namespace
+
+HomeDestinations homeDestinations()
+{
+    HomeDestinations destinations;
+    // The students screen with its back arrow, above the layout.
+    destinations.students = [] { return new StudentsPage(/*showBackButton=*/true); };
+    destinations.latePayers = [] { return new LateStudentsPage(); };
+    destinations.settings = settingsPage;
+    destinations.studentForm = [] { return new AddStudentPage(); };
+    // installments and systemLists join with their screens.
+    return destinations;
+}
 
 MainTabPages defaultMainTabPages()
 {
@@ -11,8 +36,10 @@ MainTabPages defaultMainTabPages()
         const QString title = mainTabs()[i].label;
         pages.tabs[i] = [title] { return new PlaceholderPage(title); };
     }
+    pages.tabs[0] = [] { return new HomePage(homeDestinations()); };
     // The students tab: the students screen without its back arrow.
     pages.tabs[1] = [] { return new StudentsPage(/*showBackButton=*/false); };
-    pages.settings = [] { return new PlaceholderPage(QStringLiteral("الإعدادات"), true); };
+    pages.tabs[3] = [] { return new StatsPage(); };
+    pages.settings = settingsPage;
     return pages;
 }

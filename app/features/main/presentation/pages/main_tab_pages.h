@@ -26,3 +26,9 @@ struct MainTabPages {
 
 // The application's pages (placeholders until the screens exist).
 MainTabPages defaultMainTabPages();
+
+struct HomeDestinations;
+
+// Where the dashboard's quick links and settings button lead: the one place
+// a new screen is wired to its link.
+HomeDestinations homeDestinations();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <stdexcept>
+#include <utility>
+
+// A statistics report or cache row that cannot be read: a value of a kind
+// the format does not allow.
+class AppStatsFormatException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Counts by label, in the order received; a label appears once.
+using OrderedCounts = QList<std::pair<QString, qint64>>;
+
+// The statistics of one stage (or of the whole school, "الكل") over one
+// period: key figures, students per label, students per payment state and
+// the money collected per month.
+struct AppStats {
+    QString period;
+    QString stage;
+    qint64 totalStudents = 0;
+    double collectionRate = 0; // a percentage, 0 to 100
+    qint64 busStudents = 0;
+    qint64 latePayers = 0;
+    OrderedCounts distributionData;
+    OrderedCounts paymentStatus; // "paid", "partial", "unpaid"
+    QList<double> monthlyCollection;
+    QList<QString> monthNames; // parallel to monthlyCollection
+
+    bool operator==(const AppStats&) const = default;
+
+    // The count of `key` in `counts`; 0 when it is missing.
+    static qint64 countOf(const OrderedCounts& counts, const QString& key);
+
+    // Reads the server's nested report (when "overview" is there and not
+    // null; numbers read leniently) or the flat cache shape written by
+    // toJson (strict kinds). Throws AppStatsFormatException for a value of
+    // a kind the chosen format does not allow. `period` and `stage` are
+    // taken as given.
+    static AppStats fromJson(const nlohmann::ordered_json& object, const QString& period, const QString& stage);
+
+    // The flat cache shape, keys in a fixed order; period and stage are not
+    // written (the cache key holds them).
+    nlohmann::ordered_json toJson() const;
+};

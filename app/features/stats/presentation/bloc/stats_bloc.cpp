@@ -1,0 +1,34 @@
+#include "features/stats/presentation/bloc/stats_bloc.h"
+
+#include "core/bloc/overloaded.h"
+#include "features/stats/domain/repositories/stats_repository.h"
+
+StatsBloc::StatsBloc(std::shared_ptr<StatsRepository> repository)
+    : Bloc(StatsInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> StatsBloc::onEvent(StatsEvent event)
+{
+    const auto handler = Overloaded{
+        [this](FetchStats& fetch) { return _onFetchStats(std::move(fetch)); },
+    };
+    co_await std::visit(handler, event);
+}
+
+QCoro::Task<> StatsBloc::_onFetchStats(FetchStats event)
+{
+    const QString key = event.stage + u'|' + event.period;
+    const bool quiet = std::holds_alternative<StatsLoaded>(state()) && key == m_lastKey;
+    if (!quiet)
+        emitState(StatsLoading{});
+    m_lastKey = key;
+
+    const Result<AppStats> result = co_await m_repository->getStats(event.period, event.stage);
+    if (key != m_lastKey)
+        co_return; // a newer filter was asked for meanwhile
+    if (result)
+        emitState(StatsLoaded{*result});
+    else if (!quiet)
+        emitState(StatsError{result.error().message});
+}
