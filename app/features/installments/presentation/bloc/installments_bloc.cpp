@@ -1,0 +1,111 @@
+#include "features/installments/presentation/bloc/installments_bloc.h"
+
+#include "core/bloc/overloaded.h"
+#include "features/installments/domain/repositories/installments_repository.h"
+
+#include <cmath>
+
+InstallmentsBloc::InstallmentsBloc(std::shared_ptr<InstallmentsRepository> repository)
+    : Bloc(InstallmentsInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> InstallmentsBloc::onEvent(InstallmentsEvent event)
+{
+    const auto handler = Overloaded{
+        [this](FetchInstallments& fetch) { return _onFetchInstallments(std::move(fetch)); },
+        [this](LoadMoreInstallments& more) { return _onLoadMoreInstallments(std::move(more)); },
+    };
+    co_await std::visit(handler, event);
+}
+
+QCoro::Task<> InstallmentsBloc::_onFetchInstallments(FetchInstallments event)
+{
+    if (_isFetching) {
+        m_pendingFetch = std::move(event);
+        co_return;
+    }
+    _isFetching = true;
+    const QString key = event.filterLabel + u'|' + event.searchText;
+    const bool silent = std::holds_alternative<InstallmentsLoaded>(state()) && key == _lastQueryKey;
+    if (!silent)
+        emitState(InstallmentsLoading{});
+    _lastQueryKey = key;
+
+    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filterLabel, 1,
+                                                                                   event.searchText);
+    _isFetching = false;
+    if (_runPendingFetch())
+        co_return; // outdated: the parked fetch asks for what is on screen now
+
+    if (!result) {
+        if (!silent)
+            emitState(InstallmentsError{result.error().message});
+        co_return;
+    }
+    _currentPage = 1;
+    _lastPage = result->lastPageNumber;
+    _accumulated = result->records;
+    _totalRemaining = result->totalRemainingAmount;
+    _unpaidCount = result->unpaidStudentsCount;
+    _totalRecords = result->totalRecordCount;
+    _emitLoadedState();
+}
+
+QCoro::Task<> InstallmentsBloc::_onLoadMoreInstallments(LoadMoreInstallments event)
+{
+    if (_isFetching)
+        co_return;
+    const auto* loaded = std::get_if<InstallmentsLoaded>(&state());
+    if (!loaded || loaded->hasReachedMax)
+        co_return;
+    const InstallmentsLoaded seen = *loaded;
+    if (_currentPage >= _lastPage) {
+        emitState(seen.withReachedMax());
+        co_return;
+    }
+
+    _isFetching = true;
+    ++_currentPage;
+    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filterLabel, _currentPage,
+                                                                                   event.searchText);
+    _isFetching = false;
+    if (!result || m_pendingFetch) {
+        // Failed (the next scroll asks for the same page again), or a new
+        // list was asked for meanwhile and replaces this one.
+        --_currentPage;
+        _runPendingFetch();
+        co_return;
+    }
+    if (result->records.isEmpty()) {
+        emitState(seen.withReachedMax());
+        co_return;
+    }
+    _lastPage = result->lastPageNumber;
+    _accumulated.append(result->records);
+    _totalRemaining = result->totalRemainingAmount;
+    _unpaidCount = result->unpaidStudentsCount;
+    _totalRecords = result->totalRecordCount;
+    _emitLoadedState();
+}
+
+void InstallmentsBloc::_emitLoadedState()
+{
+    InstallmentsLoaded loaded;
+    loaded.hasReachedMax = _currentPage >= _lastPage || _accumulated.isEmpty();
+    loaded.entries = _accumulated;
+    loaded.totalRemainingText = QString::number(std::trunc(_totalRemaining), 'f', 0);
+    loaded.unpaidCountText = QString::number(_unpaidCount);
+    loaded.totalRecordsText = QString::number(_totalRecords);
+    emitState(std::move(loaded));
+}
+
+bool InstallmentsBloc::_runPendingFetch()
+{
+    if (!m_pendingFetch)
+        return false;
+    FetchInstallments next = std::move(*m_pendingFetch);
+    m_pendingFetch.reset();
+    add(std::move(next));
+    return true;
+}
