@@ -18,6 +18,9 @@
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
+#include "features/installments/data/datasources/installments_local_data_source_impl.h"
+#include "features/installments/data/datasources/installments_remote_data_source_impl.h"
+#include "features/installments/data/repositories/installments_repository_impl.h"
 
 QCoro::Task<> initDependencies()
 {
@@ -70,6 +73,16 @@ QCoro::Task<> initDependencies()
         [] { return std::make_shared<StatsLocalDataSourceImpl>(sl<DatabaseHelper>()); });
     registry.registerLazySingleton<StatsRepository>([] {
         return std::make_shared<StatsRepositoryImpl>(sl<StatsRemoteDataSource>(), sl<StatsLocalDataSource>());
+    });
+
+    // The installments list and its offline copy.
+    registry.registerLazySingleton<InstallmentsRemoteDataSource>(
+        [] { return std::make_shared<InstallmentsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    registry.registerLazySingleton<InstallmentsLocalDataSource>(
+        [] { return std::make_shared<InstallmentsLocalDataSourceImpl>(sl<DatabaseHelper>()); });
+    registry.registerLazySingleton<InstallmentsRepository>([] {
+        return std::make_shared<InstallmentsRepositoryImpl>(sl<InstallmentsRemoteDataSource>(),
+                                                            sl<InstallmentsLocalDataSource>());
     });
 
     // 16. Sign-in.

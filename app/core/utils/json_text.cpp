@@ -11,13 +11,18 @@ QString jsonText(const Json& value)
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-qint64 lenientInteger(const Json& value)
+std::optional<qint64> parsedInteger(const Json& value)
 {
     if (value.is_null())
-        return 0;
+        return std::nullopt;
     bool ok = false;
     const qint64 number = jsonText(value).trimmed().toLongLong(&ok, 10);
-    return ok ? number : 0;
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+qint64 lenientInteger(const Json& value)
+{
+    return parsedInteger(value).value_or(0);
 }
 
 double lenientReal(const Json& value)

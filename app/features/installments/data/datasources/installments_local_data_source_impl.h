@@ -1,0 +1,20 @@
+#pragma once
+
+#include "features/installments/data/datasources/installments_local_data_source.h"
+
+#include <memory>
+
+class DatabaseHelper;
+
+class InstallmentsLocalDataSourceImpl : public InstallmentsLocalDataSource {
+public:
+    static inline const QString cacheKey = QStringLiteral("installments_cache");
+
+    explicit InstallmentsLocalDataSourceImpl(std::shared_ptr<DatabaseHelper> database);
+
+    QCoro::Task<InstallmentsData> getCachedInstallments(QString filterLabel, int page, QString search) override;
+    QCoro::Task<> cacheInstallments(InstallmentsData data, bool replace) override;
+
+private:
+    std::shared_ptr<DatabaseHelper> m_database;
+};

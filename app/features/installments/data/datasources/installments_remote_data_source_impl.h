@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/installments/data/datasources/installments_remote_data_source.h"
+
+#include "core/network/http_request.h"
+#include "core/network/http_response.h"
+
+#include <memory>
+
+class HttpClient;
+
+class InstallmentsRemoteDataSourceImpl : public InstallmentsRemoteDataSource {
+public:
+    explicit InstallmentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client);
+
+    // GET "/api/financial-accounts" with "page", "search" (when not empty)
+    // and "filter" (the status code, when the label is not "الكل").
+    QCoro::Task<InstallmentsData> getInstallments(QString filterLabel, int page, QString search) override;
+
+private:
+    // Sends one request; a failed one becomes a ServerException with the
+    // answer's status and message (first field error, else "message", else
+    // the connection message). Other errors pass unchanged.
+    QCoro::Task<HttpResponse> _call(HttpRequest request);
+
+    std::shared_ptr<HttpClient> m_client;
+};
