@@ -1,0 +1,73 @@
+// Feeds arbitrary bytes, read as JSON, to Installment::fromJson as a server
+// row, as every element of an answer's "data" and as a cache row, and to the
+// installments page and offline-copy readers. A row must be read or refused
+// with InstallmentFormatException (a page also with ServerException, a copy
+// with CacheException), and what was read must come back equal after one
+// trip through the cache shape.
+
+#include "core/error/exceptions.h"
+#include "features/installments/data/datasources/installments_readers.h"
+#include "features/installments/domain/entities/installment.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void readAndRoundTrip(const Json& row)
+{
+    Installment item;
+    try {
+        item = Installment::fromJson(row);
+    } catch (const InstallmentFormatException&) {
+        return;
+    }
+    const Json cached = Json::parse(item.toJson().dump());
+    if (!(Installment::fromJson(cached) == item))
+        __builtin_trap();
+}
+
+// A page read from the answer, kept as the offline copy and read back whole,
+// gives the same records and figures.
+void readPageAndCopy(const Json& body)
+{
+    InstallmentsData page;
+    try {
+        page = readInstallmentsPage(body);
+    } catch (const InstallmentFormatException&) {
+        return;
+    } catch (const AppException&) {
+        return;
+    }
+    if (page.records.size() > InstallmentsCacheLimit)
+        page.records.resize(InstallmentsCacheLimit);
+    const Json copy = Json::parse(installmentsCacheRow(Json(), page).dump());
+    const InstallmentsData back = readCachedInstallments(copy, QStringLiteral("الكل"), 1, QString());
+    if (!(back.records == page.records) || back.totalRemainingAmount != page.totalRemainingAmount
+        || back.unpaidStudentsCount != page.unpaidStudentsCount || back.totalRecordCount != page.totalRecordCount)
+        __builtin_trap();
+    // The body as an offline copy, filtered and searched: read or refused.
+    try {
+        readCachedInstallments(body, QStringLiteral("مسدد جزئي"), 1, QStringLiteral("a"));
+    } catch (const InstallmentFormatException&) {
+    } catch (const AppException&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Json body = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+    if (body.is_discarded())
+        return 0;
+    readAndRoundTrip(body);
+    readPageAndCopy(body);
+    if (body.is_object()) {
+        if (const auto rows = body.find("data"); rows != body.end() && rows->is_array()) {
+            for (const Json& row : *rows)
+                readAndRoundTrip(row);
+        }
+    }
+    return 0;
+}
