@@ -4,7 +4,9 @@
 # vestra-server on 127.0.0.1 and drives the whole program offscreen) with
 # picture taking switched on. Among them the student form: new (07), with
 # its field errors (08) and in edit mode (10), and the registered student
-# found in the list with its photo (09).
+# found in the list with its photo (09). The installments screen (12: the
+# list with a chip chosen, 13: the desktop grid) comes from its screen test
+# over a fixed list.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +16,7 @@ build="${VESTRA_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server
+cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page
 
 out="$root/docs/screenshots"
 mkdir -p "$out"
@@ -23,4 +25,7 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/e2e/test_students_e2e"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/installments/presentation/test_installments_page" pictures
 echo "Screens written to $out"

@@ -130,6 +130,7 @@ int main(int argc, char** argv)
             MainTabPages pages = defaultMainTabPages();
             pages.tabs[0] = [] { return new PlaceholderPage(QStringLiteral("الرئيسية")); };
             pages.tabs[1] = [] { return new PlaceholderPage(QStringLiteral("الطلاب")); };
+            pages.tabs[2] = [] { return new PlaceholderPage(QStringLiteral("الأقساط")); };
             pages.tabs[3] = [] { return new PlaceholderPage(QStringLiteral("الإحصاء")); };
             auto* layout = new MainLayout(pages);
             window.setRoot(layout);

@@ -2,6 +2,7 @@
 
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/installments/presentation/pages/installments_page.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/students/presentation/pages/late_students_page.h"
@@ -25,7 +26,9 @@ HomeDestinations homeDestinations()
     destinations.latePayers = [] { return new LateStudentsPage(); };
     destinations.settings = settingsPage;
     destinations.studentForm = [] { return new AddStudentPage(); };
-    // installments and systemLists join with their screens.
+    // The installments screen with its back arrow.
+    destinations.installments = [] { return new InstallmentsPage(/*showBackButton=*/true); };
+    // systemLists joins with its screen.
     return destinations;
 }
 
@@ -39,6 +42,8 @@ MainTabPages defaultMainTabPages()
     pages.tabs[0] = [] { return new HomePage(homeDestinations()); };
     // The students tab: the students screen without its back arrow.
     pages.tabs[1] = [] { return new StudentsPage(/*showBackButton=*/false); };
+    // The installments tab: the installments screen without its back arrow.
+    pages.tabs[2] = [] { return new InstallmentsPage(/*showBackButton=*/false); };
     pages.tabs[3] = [] { return new StatsPage(); };
     pages.settings = settingsPage;
     return pages;

@@ -106,22 +106,8 @@ QWidget* LateStudentsPage::_buildListArea()
     connect(m_listView, &StudentsListView::refreshRequested, this, &LateStudentsPage::_fetch);
     connect(m_listView, &StudentsListView::nearEnd, this, &LateStudentsPage::_onNearEnd);
 
-    m_blank = new QWidget;
-    m_loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new CircularProgressIndicator(AppColors::error, 40), 0, Qt::AlignCenter);
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("lateStudentsError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setFont(AppTheme::font(15, QFont::DemiBold));
-    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
-
-    m_area = new QStackedWidget;
-    m_area->addWidget(m_blank);
-    m_area->addWidget(m_loading);
-    m_area->addWidget(m_error);
-    m_area->addWidget(m_listView);
+    // One of: nothing, the loading ring, the error text, the list.
+    m_area = new ListAreaStack(m_listView, QStringLiteral("lateStudentsError"), AppColors::error);
     return m_area;
 }
 
@@ -197,48 +183,12 @@ void LateStudentsPage::_onStateChanged()
             m_newListAsked = false;
             m_listView->scrollToTop();
         }
-        _show(Area::List);
+        m_area->showArea(Area::List);
     } else if (const auto* error = std::get_if<StudentsError>(&state)) {
-        m_error->setText(error->message);
-        _show(Area::Error);
+        m_area->showError(error->message);
     } else {
-        _show(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
+        m_area->showArea(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
     }
-}
-
-void LateStudentsPage::_show(Area area)
-{
-    switch (area) {
-    case Area::Blank:
-        m_area->setCurrentWidget(m_blank);
-        break;
-    case Area::Loading:
-        m_area->setCurrentWidget(m_loading);
-        break;
-    case Area::Error:
-        m_area->setCurrentWidget(m_error);
-        break;
-    case Area::List:
-        m_area->setCurrentWidget(m_listView);
-        break;
-    }
-}
-
-LateStudentsPage::Area LateStudentsPage::shownArea() const
-{
-    QWidget* current = m_area->currentWidget();
-    if (current == m_loading)
-        return Area::Loading;
-    if (current == m_error)
-        return Area::Error;
-    if (current == m_listView)
-        return Area::List;
-    return Area::Blank;
-}
-
-QString LateStudentsPage::errorText() const
-{
-    return m_error->text();
 }
 
 void LateStudentsPage::_applyWindowClass()

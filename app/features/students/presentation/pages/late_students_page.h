@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/widgets/list_area_stack.h"
 #include "features/students/presentation/bloc/students_event.h"
 
 #include <QCoroTask>
@@ -12,8 +13,6 @@
 class AppFilterChips;
 class AppHeader;
 class AppSearchBar;
-class QLabel;
-class QStackedWidget;
 class StudentsBloc;
 class StudentsListModel;
 class StudentsListView;
@@ -41,7 +40,7 @@ public:
         QString name;
         bool operator==(const StageTab&) const = default;
     };
-    enum class Area { Blank, Loading, Error, List };
+    using Area = ListAreaStack::Area;
 
     static inline const QString emptyText = QStringLiteral("لا يوجد طلاب متأخرون في هذه المرحلة");
 
@@ -55,8 +54,8 @@ public:
     std::optional<qint64> selectedStageId() const { return m_selectedStageId; }
     QString searchText() const { return m_searchText; }
     const QList<StageTab>& stageTabs() const { return m_stageTabs; }
-    Area shownArea() const;
-    QString errorText() const;
+    Area shownArea() const { return m_area->shownArea(); }
+    QString errorText() const { return m_area->errorText(); }
 
     AppHeader* header() const { return m_header; }
     AppSearchBar* searchBar() const { return m_searchBar; }
@@ -83,7 +82,6 @@ private:
     void _fetch();
     void _onNearEnd();
     void _onStateChanged();
-    void _show(Area area);
     void _applyWindowClass();
     void _onStudentActivated(const QString& id);
     // Opens the student's profile over this page with this page's
@@ -102,10 +100,7 @@ private:
     AppSearchBar* m_searchBar = nullptr;
     AppFilterChips* m_stageChips = nullptr;
     QWidget* m_chipsRow = nullptr;
-    QStackedWidget* m_area = nullptr;
-    QWidget* m_blank = nullptr;
-    QWidget* m_loading = nullptr;
-    QLabel* m_error = nullptr;
+    ListAreaStack* m_area = nullptr;
     StudentsListModel* m_model = nullptr;
     StudentsListView* m_listView = nullptr;
 };

@@ -80,9 +80,9 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
         const auto& loaded = std::get<StudentsLoaded>(m_bloc->state());
         m_model->setStudents(loaded.students, !loaded.hasReachedMax);
         m_listWasShown = true;
-        _show(Area::List);
+        m_area->showArea(Area::List);
     } else if (std::holds_alternative<StudentsLoading>(m_bloc->state())) {
-        _show(Area::Loading);
+        m_area->showArea(Area::Loading);
     }
     _applyWindowClass();
     _fetch();
@@ -122,23 +122,8 @@ QWidget* StudentsPage::_buildListArea()
     connect(m_listView, &StudentsListView::refreshRequested, this, &StudentsPage::_refresh);
     connect(m_listView, &StudentsListView::nearEnd, this, &StudentsPage::_onNearEnd);
 
-    m_blank = new QWidget;
-    m_loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new CircularProgressIndicator(AppColors::primary, 40), 0, Qt::AlignCenter);
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("studentsError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setFont(AppTheme::font(15, QFont::DemiBold));
-    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(AppColors::error.name()));
-
     // One of: nothing, the loading ring, the error text, the list.
-    m_area = new QStackedWidget;
-    m_area->addWidget(m_blank);
-    m_area->addWidget(m_loading);
-    m_area->addWidget(m_error);
-    m_area->addWidget(m_listView);
+    m_area = new ListAreaStack(m_listView, QStringLiteral("studentsError"), AppColors::primary);
     return m_area;
 }
 
@@ -228,7 +213,7 @@ void StudentsPage::_onStateChanged()
             m_newListAsked = false;
             m_listView->scrollToTop();
         }
-        _show(Area::List);
+        m_area->showArea(Area::List);
         m_listWasShown = true;
         m_listKept = false;
         m_retryDelay = firstRetryDelay;
@@ -241,8 +226,7 @@ void StudentsPage::_onStateChanged()
         if (m_listWasShown || m_listKept) {
             m_listKept = true;
         } else {
-            m_error->setText(error->message);
-            _show(Area::Error);
+            m_area->showError(error->message);
         }
         m_listWasShown = false;
         showAppNotification(this, error->message, AppNotificationType::error);
@@ -254,7 +238,7 @@ void StudentsPage::_onStateChanged()
     if (loading && m_listKept)
         return; // the kept list is being asked for again
     m_listKept = false;
-    _show(loading ? Area::Loading : Area::Blank);
+    m_area->showArea(loading ? Area::Loading : Area::Blank);
 }
 
 void StudentsPage::_scheduleRetry()
@@ -263,41 +247,6 @@ void StudentsPage::_scheduleRetry()
         return;
     m_retryTimer.start(m_retryDelay);
     m_retryDelay = std::min(m_retryDelay * 2, retryDelayLimit);
-}
-
-void StudentsPage::_show(Area area)
-{
-    switch (area) {
-    case Area::Blank:
-        m_area->setCurrentWidget(m_blank);
-        break;
-    case Area::Loading:
-        m_area->setCurrentWidget(m_loading);
-        break;
-    case Area::Error:
-        m_area->setCurrentWidget(m_error);
-        break;
-    case Area::List:
-        m_area->setCurrentWidget(m_listView);
-        break;
-    }
-}
-
-StudentsPage::Area StudentsPage::shownArea() const
-{
-    QWidget* current = m_area->currentWidget();
-    if (current == m_loading)
-        return Area::Loading;
-    if (current == m_error)
-        return Area::Error;
-    if (current == m_listView)
-        return Area::List;
-    return Area::Blank;
-}
-
-QString StudentsPage::errorText() const
-{
-    return m_error->text();
 }
 
 void StudentsPage::_applyWindowClass()

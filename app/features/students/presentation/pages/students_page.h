@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/widgets/list_area_stack.h"
 #include "features/students/presentation/bloc/students_event.h"
 #include "features/students/presentation/bloc/students_state.h"
 
@@ -18,8 +19,6 @@ class AppHeader;
 class AppSearchBar;
 class DeleteStudentDialog;
 class QBoxLayout;
-class QLabel;
-class QStackedWidget;
 class StudentsBloc;
 class StudentsListModel;
 class StudentsListView;
@@ -43,7 +42,7 @@ public:
         QString name;
         bool operator==(const StageTab&) const = default;
     };
-    enum class Area { Blank, Loading, Error, List };
+    using Area = ListAreaStack::Area;
 
     // After a failed list the request is sent again, first after this
     // delay, then after twice the previous one up to retryDelayLimit, so an
@@ -60,8 +59,8 @@ public:
     std::optional<qint64> selectedStageId() const { return m_selectedStageId; }
     QString searchText() const { return m_searchText; }
     const QList<StageTab>& stageTabs() const { return m_stageTabs; }
-    Area shownArea() const;
-    QString errorText() const;
+    Area shownArea() const { return m_area->shownArea(); }
+    QString errorText() const { return m_area->errorText(); }
     std::chrono::milliseconds nextRetryDelay() const { return m_retryDelay; }
     bool isRetryPending() const { return m_retryTimer.isActive(); }
 
@@ -99,7 +98,6 @@ private:
     FetchStudents _currentFetch() const;
     void _fetch();
     void _onStateChanged();
-    void _show(Area area);
     void _applyWindowClass();
     void _onNearEnd();
     void _scheduleRetry();
@@ -119,10 +117,7 @@ private:
     AppSearchBar* m_searchBar = nullptr;
     AppFilterChips* m_stageChips = nullptr;
     QBoxLayout* m_chipsRow = nullptr;
-    QStackedWidget* m_area = nullptr;
-    QWidget* m_blank = nullptr;
-    QWidget* m_loading = nullptr;
-    QLabel* m_error = nullptr;
+    ListAreaStack* m_area = nullptr;
     StudentsListModel* m_model = nullptr;
     StudentsListView* m_listView = nullptr;
 

@@ -49,12 +49,6 @@ Qt::Alignment startAlignment(bool rtl)
     return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
-// `logical` laid out from the left of `container`, mirrored in right-to-left rows.
-QRect placed(bool rtl, const QRect& container, const QRect& logical)
-{
-    return QStyle::visualRect(rtl ? Qt::RightToLeft : Qt::LeftToRight, container, logical);
-}
-
 } // namespace
 
 LateStudentCardDelegate::LateStudentCardDelegate(QObject* parent) : StudentCardDelegate(parent) {}
@@ -165,11 +159,5 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
 
 void LateStudentCardDelegate::_paintLoader(QPainter& painter, const QRect& cell) const
 {
-    constexpr qreal ring = 22;
-    const QRectF rect(cell.center().x() - ring / 2, cell.center().y() - ring / 2, ring, ring);
-    QPen pen(AppColors::error, 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(rect, qRound(-spinAngle() * 16), 270 * 16);
+    paintLoader(painter, cell, AppColors::error);
 }

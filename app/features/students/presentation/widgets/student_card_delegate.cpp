@@ -43,22 +43,6 @@ Qt::Alignment startAlignment(bool rtl)
     return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
-// `logical` laid out from the left of `container`, placed for the row's
-// direction (mirrored in right-to-left rows).
-QRect placed(bool rtl, const QRect& container, const QRect& logical)
-{
-    return QStyle::visualRect(rtl ? Qt::RightToLeft : Qt::LeftToRight, container, logical);
-}
-
-// Numbers read left to right whatever the row's direction.
-void drawNumber(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text)
-{
-    const Qt::LayoutDirection direction = painter.layoutDirection();
-    painter.setLayoutDirection(Qt::LeftToRight);
-    painter.drawText(rect, int(alignment | Qt::AlignVCenter), text);
-    painter.setLayoutDirection(direction);
-}
-
 QString balanceText(double balance)
 {
     return balance < 0 ? QStringLiteral("-") + NumberFormats::amount(-balance) : NumberFormats::amount(balance);
@@ -66,7 +50,7 @@ QString balanceText(double balance)
 
 } // namespace
 
-StudentCardDelegate::StudentCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+StudentCardDelegate::StudentCardDelegate(QObject* parent) : CardDelegate(parent) {}
 
 int StudentCardDelegate::listCardHeight() const
 {
@@ -74,11 +58,6 @@ int StudentCardDelegate::listCardHeight() const
     const int text = QFontMetrics(f.name).height() + QFontMetrics(f.subtitle).height()
         + QFontMetrics(f.status).height() + 8;
     return std::max(listAvatarSize(), text) + 2 * kPaddingY;
-}
-
-QSize StudentCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return m_cellSize;
 }
 
 AvatarVisual StudentCardDelegate::_avatar(const StudentCardItem& item, qreal) const
@@ -270,11 +249,5 @@ void StudentCardDelegate::_paintGridCard(QPainter& painter, const QStyleOptionVi
 
 void StudentCardDelegate::_paintLoader(QPainter& painter, const QRect& cell) const
 {
-    constexpr qreal ring = 22;
-    const QRectF rect(cell.center().x() - ring / 2, cell.center().y() - ring / 2, ring, ring);
-    QPen pen(AppColors::primary, 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(rect, qRound(-m_spinAngle * 16), 270 * 16);
+    paintLoader(painter, cell, AppColors::primary);
 }

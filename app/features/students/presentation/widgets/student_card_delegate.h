@@ -2,7 +2,7 @@
 
 #include "features/students/presentation/widgets/student_avatar_rules.h"
 
-#include <QStyledItemDelegate>
+#include "shared/widgets/card_delegate.h"
 
 struct StudentCardItem;
 
@@ -18,27 +18,18 @@ struct StudentCardItem;
 // - The loader row (more pages to come): a small progress ring.
 // Row sizes come from the view (setCellSize); the card sits inside its cell
 // with half the spacing on each side.
-class StudentCardDelegate : public QStyledItemDelegate {
+class StudentCardDelegate : public CardDelegate {
     Q_OBJECT
 public:
-    enum class Mode { List, Grid };
-
-    static constexpr int cellSpacing = 10;
     static constexpr int gridAvatarSize = 42;
 
     explicit StudentCardDelegate(QObject* parent = nullptr);
 
-    void setMode(Mode mode) { m_mode = mode; }
-    Mode mode() const { return m_mode; }
     // Phone widths use the smaller list avatar (46 instead of 54).
-    void setPhone(bool phone) { m_phone = phone; }
     int listAvatarSize() const { return m_phone ? 46 : 54; }
-    // The height a list card needs (its cell adds the spacing).
-    int listCardHeight() const;
+    int listCardHeight() const override;
 
-    void setCellSize(const QSize& size) { m_cellSize = size; }
     void setAvatarSession(const AvatarSession& session) { m_session = session; }
-    void setSpinAngle(qreal angle) { m_spinAngle = angle; }
     // The row being swiped and how far it has moved towards the end side.
     void setSwipe(int row, qreal offset)
     {
@@ -47,13 +38,10 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     // For a subclass that paints another look with the same sizes.
-    bool isPhone() const { return m_phone; }
     const AvatarSession& avatarSession() const { return m_session; }
-    qreal spinAngle() const { return m_spinAngle; }
 
 private:
     void _paintListCard(QPainter& painter, const QStyleOptionViewItem& option, const StudentCardItem& item,
@@ -69,11 +57,7 @@ private:
                        bool centred = false) const;
     AvatarVisual _avatar(const StudentCardItem& item, qreal size) const;
 
-    Mode m_mode = Mode::List;
-    bool m_phone = false;
-    QSize m_cellSize{300, 100};
     AvatarSession m_session;
-    qreal m_spinAngle = 0;
     int m_swipeRow = -1;
     qreal m_swipeOffset = 0;
 };
