@@ -216,12 +216,7 @@ void CardListView::_scheduleNearEndCheck()
 
 void CardListView::_checkNearEnd()
 {
-    const int rows = model()->rowCount();
-    if (!isVisible() || rows == 0)
-        return;
-    // Rows are laid out in batches: until the last one has its place the
-    // scroll range says nothing (the range change that follows asks again).
-    if (!visualRect(model()->index(rows - 1, 0)).isValid())
+    if (!isVisible() || model()->rowCount() == 0)
         return;
     const QScrollBar* bar = verticalScrollBar();
     if (bar->maximum() - bar->value() <= pagingDistance)
