@@ -797,6 +797,7 @@ private Q_SLOTS:
                 [students](int) -> QCoro::Task<Result<StudentsData>> { co_return StudentsData{students, 1}; }, folder,
                 PdfHelper::pageFormatFor(QLocale::Syria));
         });
+        QVERIFY(page->statementsButton()->isVisible());
         if (byKey)
             QTest::keySequence(page.get(), QKeySequence::Print);
         else
