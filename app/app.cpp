@@ -3,6 +3,8 @@
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/network/session_events.h"
+#include "core/pdf/pdf_helper.h"
+#include "core/pdf/statement_batch.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -90,6 +92,12 @@ VestraApp::VestraApp()
         co_return co_await photos->fetchPhoto(std::move(address));
     });
 
+    // The statement fonts and logo, loaded without waiting (a statement
+    // awaits them again).
+    PdfHelper::preloadAssets();
+    // A statement still being built when the program ends finishes first.
+    connect(app, &QCoreApplication::aboutToQuit, this, [] { PdfHelper::waitForBuilds(); });
+
     registerRoutes();
     m_window = new AppWindow;
     AppRouter::attach(m_window->navigator());
@@ -141,6 +149,15 @@ std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()
 std::shared_ptr<StudentsBloc> VestraApp::createStudentsBloc()
 {
     return StudentsBloc::create(sl<StudentsRepository>());
+}
+
+std::unique_ptr<StatementBatch> VestraApp::createStatementBatch(std::optional<qint64> stageId, QString search,
+                                                                QString folder)
+{
+    auto source = [repository = sl<StudentsRepository>(), stageId, search](int page) {
+        return repository->getStudents(StudentsFilter::All, page, search, stageId);
+    };
+    return std::make_unique<StatementBatch>(std::move(source), std::move(folder), PdfHelper::defaultPageFormat());
 }
 
 void VestraApp::show()

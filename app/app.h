@@ -4,8 +4,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AuthBloc;
+class StatementBatch;
 class StudentsBloc;
 class Navigator;
 
@@ -58,6 +60,11 @@ public:
     // A students list of its own for a screen that keeps one (the late
     // payers screen, which closes it when it closes).
     std::shared_ptr<StudentsBloc> createStudentsBloc();
+
+    // The statements of every student of a stage (all stages when none)
+    // matching `search`, into `folder` (the students screen's batch).
+    std::unique_ptr<StatementBatch> createStatementBatch(std::optional<qint64> stageId, QString search,
+                                                         QString folder);
 
     void show();
     AppWindow* window() const { return m_window; }

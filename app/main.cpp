@@ -5,6 +5,7 @@
 #include "core/utils/logging.h"
 #include "features/splash/presentation/pages/splash_page.h"
 #include "startup.h"
+#include "statement_command.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     installLogFormat();
     QCoreApplication::setOrganizationName(QStringLiteral("Vestra"));
     QCoreApplication::setApplicationName(QStringLiteral("vestra"));
+
+    // `vestra statements …` / `vestra statement …`: statements without a window.
+    if (isStatementCommand(argc, argv))
+        return runStatementCommand(argc, argv);
 
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);

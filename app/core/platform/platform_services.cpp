@@ -117,6 +117,17 @@ QCoro::Task<std::optional<QString>> PlatformServices::pickImage(QWidget* parent,
     co_return path;
 }
 
+QCoro::Task<std::optional<QString>> PlatformServices::pickFolder(QWidget* parent, QString caption)
+{
+    auto* dialog = new QFileDialog(parent, caption, documentsDirectory());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    const QString path = co_await chosenFile(dialog);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
 bool PlatformServices::hasCamera() { return false; }
 
 QCoro::Task<std::optional<QString>> PlatformServices::takePhoto(QWidget*)

@@ -40,6 +40,10 @@ public:
     // Lets the user choose an image file (JPEG or PNG); nothing when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickImage(QWidget* parent, QString caption);
 
+    // Lets the user choose a folder (e.g. where a class's statements go);
+    // nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickFolder(QWidget* parent, QString caption);
+
     // Whether a camera can take a photo here. This build has no camera
     // support: false, and takePhoto gives nothing.
     virtual bool hasCamera();

@@ -6,6 +6,7 @@
 #include "core/system_lists/app_constants_manager.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
@@ -597,6 +598,10 @@ private Q_SLOTS:
         QTest::mouseClick(shown.page->statementButton(), Qt::LeftButton);
         QCOMPARE(shown.navigator->depth(), 3);
         QCOMPARE(shown.navigator->top()->objectName(), QString("statementPreviewPage"));
+        auto* preview = qobject_cast<StatementPreviewPage*>(shown.navigator->top());
+        QVERIFY(preview);
+        QCOMPARE(preview->student(), sampleStudent());
+        QTRY_COMPARE_WITH_TIMEOUT(preview->shownArea(), StatementPreviewPage::Area::Pages, 20000);
         shown.navigator->pop();
         QCOMPARE(shown.navigator->top(), shown.page);
     }

@@ -1,4 +1,7 @@
 #include "core/di/service_locator.h"
+#include "core/pdf/pdf_helper.h"
+#include "core/pdf/statement_batch.h"
+#include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
 #include "core/system_lists/app_constants_manager.h"
@@ -23,6 +26,7 @@
 #include "support/ui_input.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLineEdit>
@@ -131,6 +135,21 @@ void drag(QWidget* target, const QList<QPoint>& points, bool release = true)
 // The students screen against a scripted repository: stage tabs, card
 // texts, layouts by width, deleting by swipe, paging, errors, and the
 // refresh after a pushed page.
+// Folder choice answered at once (an empty text: cancelled).
+class FolderPlatform : public PlatformServices {
+public:
+    explicit FolderPlatform(QString folder) : m_folder(std::move(folder)) {}
+    QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString) override
+    {
+        if (m_folder.isEmpty())
+            co_return std::nullopt;
+        co_return m_folder;
+    }
+
+private:
+    QString m_folder;
+};
+
 class TestStudentsPage : public QObject {
     Q_OBJECT
 
@@ -744,6 +763,58 @@ private Q_SLOTS:
                 QTRY_COMPARE(page->listModel()->studentCount(), 20);
             }
         }
+    }
+
+    // "كشوف الحساب" and Ctrl+P: a folder, then the statements of the stage
+    // tab and search shown, with the outcome reported; no folder, no batch.
+    void statementsOfTheListedStudents_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("folderChosen");
+        QTest::newRow("button") << false << true;
+        QTest::newRow("Ctrl+P") << true << true;
+        QTest::newRow("no folder") << true << false;
+    }
+    void statementsOfTheListedStudents()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, folderChosen);
+        QTemporaryDir dir;
+        PlatformServices::setInstance(std::make_unique<FolderPlatform>(folderChosen ? dir.path() : QString()));
+        auto page = loadedPage(800);
+        chooseStage(*page, "ابتدائي");
+        search(*page, "سا");
+        QTRY_COMPARE(page->searchText(), QString("سا"));
+        std::optional<qint64> askedStage;
+        QString askedSearch;
+        int made = 0;
+        page->setStatementBatchFactory([&](std::optional<qint64> stage, QString text, QString folder) {
+            ++made;
+            askedStage = stage;
+            askedSearch = text;
+            const QList<Student> students = sampleStudents(2);
+            return std::make_unique<StatementBatch>(
+                [students](int) -> QCoro::Task<Result<StudentsData>> { co_return StudentsData{students, 1}; }, folder,
+                PdfHelper::pageFormatFor(QLocale::Syria));
+        });
+        QVERIFY(page->statementsButton()->isVisible());
+        if (byKey)
+            QTest::keySequence(page.get(), QKeySequence::Print);
+        else
+            QTest::mouseClick(page->statementsButton(), Qt::LeftButton);
+        if (!folderChosen) {
+            QTest::qWait(100);
+            QCOMPARE(made, 0);
+            QVERIFY(!page->statementBatchDialog());
+            PlatformServices::setInstance(std::make_unique<PlatformServices>());
+            return;
+        }
+        QTRY_COMPARE(made, 1);
+        QCOMPARE(askedStage, std::optional<qint64>(2));
+        QCOMPARE(askedSearch, QString("سا"));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files).size(), 2, 20000);
+        QTRY_VERIFY(!page->statementBatchDialog()); // closed when done
+        PlatformServices::setInstance(std::make_unique<PlatformServices>());
     }
 };
 

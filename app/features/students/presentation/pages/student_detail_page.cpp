@@ -8,7 +8,7 @@
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
-#include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
@@ -518,10 +518,7 @@ void StudentDetailPage::_openStatement()
     Navigator* navigator = navigatorOf(this);
     if (!navigator)
         return;
-    // The account statement preview takes this place when it is built.
-    auto* page = new PlaceholderPage(QStringLiteral("كشف حساب ") + m_student.fullName(), true);
-    page->setObjectName(QStringLiteral("statementPreviewPage"));
-    navigator->push(page);
+    navigator->push(new StatementPreviewPage(m_student));
 }
 
 QCoro::Task<> StudentDetailPage::_openEdit()

@@ -6,6 +6,9 @@
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
+#include "core/pdf/statement_batch.h"
+#include "core/platform/platform_services.h"
+#include "features/statement/presentation/widgets/statement_batch_dialog.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
 #include "features/students/domain/entities/educational_stage.h"
@@ -23,6 +26,7 @@
 #include "shared/widgets/circular_progress_indicator.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -65,7 +69,18 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
     m_chipsRow = new QHBoxLayout;
-    m_chipsRow->addWidget(_buildStageChips());
+    m_chipsRow->addWidget(_buildStageChips(), 1);
+    m_statementsButton = new QPushButton(QStringLiteral("كشوف الحساب"));
+    m_statementsButton->setObjectName(QStringLiteral("statementsButton"));
+    m_statementsButton->setToolTip(QStringLiteral("كشوف حساب الطلاب المعروضين في مجلد (Ctrl+P)"));
+    m_statementsButton->setCursor(Qt::PointingHandCursor);
+    m_statementsButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 14px;"
+                       " padding: 4px 12px; font-weight: bold; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(AppColors::primary.name(), AppColors::primary.lighter(190).name()));
+    connect(m_statementsButton, &QPushButton::clicked, this, [this] { exportStatements(); });
+    m_chipsRow->addWidget(m_statementsButton, 0, Qt::AlignVCenter);
     layout->addLayout(m_chipsRow);
     layout->addWidget(_buildListArea(), 1);
     _bindShortcuts();
@@ -131,6 +146,8 @@ void StudentsPage::_bindShortcuts()
 {
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, m_listView, &StudentsListView::triggerRefresh);
+    auto* statements = new QShortcut(QKeySequence::Print, this);
+    connect(statements, &QShortcut::activated, this, [this] { exportStatements(); });
     auto* create = new QShortcut(QKeySequence::New, this);
     connect(create, &QShortcut::activated, this, &StudentsPage::_openAddStudent);
     if (m_showBackButton) {
@@ -140,6 +157,52 @@ void StudentsPage::_bindShortcuts()
 }
 
 StudentsPage::~StudentsPage() = default;
+
+StatementBatchDialog* StudentsPage::statementBatchDialog() const
+{
+    return m_batchDialog;
+}
+
+QCoro::Task<> StudentsPage::exportStatements()
+{
+    if (m_batchDialog || m_choosingFolder)
+        co_return;
+    QPointer<StudentsPage> self(this);
+    m_choosingFolder = true;
+    const auto folder =
+        co_await PlatformServices::instance().pickFolder(this, QStringLiteral("اختر مجلد حفظ كشوف الحساب"));
+    if (!self)
+        co_return;
+    m_choosingFolder = false;
+    if (!folder)
+        co_return;
+    StatementBatchFactory factory = m_statementBatchFactory;
+    if (!factory && VestraApp::instance()) {
+        factory = [](std::optional<qint64> stageId, QString search, QString target) {
+            return VestraApp::instance()->createStatementBatch(stageId, std::move(search), std::move(target));
+        };
+    }
+    if (!factory)
+        co_return;
+    auto* dialog = new StatementBatchDialog(factory(m_selectedStageId, m_searchText, *folder), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_batchDialog = dialog;
+    connect(dialog, &StatementBatchDialog::finishedWith, this, [this](const StatementBatch::Outcome& outcome) {
+        using Kind = StatementBatch::Outcome::Kind;
+        const int written = int(outcome.files.size());
+        if (outcome.kind == Kind::Failed)
+            showAppNotification(this, outcome.error, AppNotificationType::error);
+        else if (outcome.kind == Kind::Cancelled)
+            showAppNotification(this, QStringLiteral("أُلغي إنشاء الكشوف بعد حفظ %1 ملف").arg(written),
+                                AppNotificationType::info);
+        else if (written == 0)
+            showAppNotification(this, QStringLiteral("لا يوجد طلاب مطابقون"), AppNotificationType::info);
+        else
+            showAppNotification(this, QStringLiteral("تم حفظ %1 كشف حساب").arg(written), AppNotificationType::success);
+    });
+    dialog->open();
+    dialog->start();
+}
 
 void StudentsPage::_loadDynamicStages()
 {

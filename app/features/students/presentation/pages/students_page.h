@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,9 @@ class QBoxLayout;
 class StudentsBloc;
 class StudentsListModel;
 class StudentsListView;
+class StatementBatch;
+class StatementBatchDialog;
+class QPushButton;
 
 // The students screen: the school's students page by page in the server's
 // order, a search by name and one tab per educational stage; tapping a card
@@ -32,8 +36,12 @@ class StudentsListView;
 // StudentsBloc; every request it sends carries the selected stage, the
 // full list (StudentsFilter::All) and the search text.
 //
-// Keyboard: Ctrl+F search, F5 refresh, Ctrl+N new student, Escape back (when
-// it has a back button).
+// "كشوف الحساب" (and Ctrl+P) writes the account statements of every student
+// of the selected stage and search into a folder the user chooses, with a
+// progress dialog that can cancel.
+//
+// Keyboard: Ctrl+F search, F5 refresh, Ctrl+N new student, Ctrl+P the
+// statements, Escape back (when it has a back button).
 class StudentsPage : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +71,17 @@ public:
     QString errorText() const { return m_area->errorText(); }
     std::chrono::milliseconds nextRetryDelay() const { return m_retryDelay; }
     bool isRetryPending() const { return m_retryTimer.isActive(); }
+
+    // Makes the batch of statements for a stage (none: every stage), a
+    // search text and a folder. By default the root object's.
+    using StatementBatchFactory =
+        std::function<std::unique_ptr<StatementBatch>(std::optional<qint64>, QString, QString)>;
+    void setStatementBatchFactory(StatementBatchFactory factory) { m_statementBatchFactory = std::move(factory); }
+    QPushButton* statementsButton() const { return m_statementsButton; }
+    StatementBatchDialog* statementBatchDialog() const;
+    // Asks for a folder, then writes the statements of the students the
+    // screen lists (its stage and search).
+    QCoro::Task<> exportStatements();
 
     AppHeader* header() const { return m_header; }
     AppSearchBar* searchBar() const { return m_searchBar; }
@@ -122,6 +141,10 @@ private:
     StudentsListView* m_listView = nullptr;
 
     QPointer<DeleteStudentDialog> m_deleteDialog; // the open question, if any
+    QPushButton* m_statementsButton = nullptr;
+    StatementBatchFactory m_statementBatchFactory;
+    QPointer<StatementBatchDialog> m_batchDialog; // the statements being written, if any
+    bool m_choosingFolder = false;
     QTimer m_retryTimer;
     std::chrono::milliseconds m_retryDelay = firstRetryDelay;
 };

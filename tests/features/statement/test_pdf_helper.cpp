@@ -1,0 +1,373 @@
+#include "core/pdf/pdf_helper.h"
+#include "core/utils/clock.h"
+#include "features/students/domain/entities/student.h"
+#include "support/async_test.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QtTest>
+
+namespace {
+
+QDateTime issueMoment() { return QDateTime(QDate(2026, 12, 16), QTime(14, 5)); }
+
+StatementRequest requestFor(const StatementInput& input, QPageLayout format = PdfHelper::pageFormatFor(QLocale::Syria))
+{
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    return {
+        .format = std::move(format),
+        .student = input,
+        .regularFont = read(QStringLiteral(":/assets/fonts/Tajawal-Regular.ttf")),
+        .boldFont = read(QStringLiteral(":/assets/fonts/Tajawal-Bold.ttf")),
+        .logo = read(QStringLiteral(":/assets/images/Picsart_26-04-29_21-26-01-686.png")),
+        .issuedAt = issueMoment(),
+    };
+}
+
+StatementInput plainInput()
+{
+    return {.name = QStringLiteral("أحمد محمد علي"), .phase = QStringLiteral("ابتدائي"), .grade = QStringLiteral("الصف الثالث"),
+            .section = QStringLiteral("أ"), .baseAmount = 1000000, .transportFees = 200000, .discount = 10,
+            .remainingAmount = 300000, .payments = {}};
+}
+
+// The produced document read back with Qt PDF.
+class ReadBack {
+public:
+    explicit ReadBack(const QByteArray& pdf) : m_bytes(pdf), m_buffer(&m_bytes)
+    {
+        m_buffer.open(QIODevice::ReadOnly);
+        m_document.load(&m_buffer);
+    }
+    QPdfDocument& document() { return m_document; }
+    int pages() const { return m_document.pageCount(); }
+    // The page's text, Arabic presentation forms folded to their letters.
+    QString text(int page) { return m_document.getAllText(page).text().normalized(QString::NormalizationForm_KC); }
+    QImage image(int page) { return m_document.render(page, QSize(595, 842)); }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QPdfDocument m_document;
+};
+
+QByteArray build(const StatementRequest& request)
+{
+    const StatementPdf pdf = PdfHelper::_buildPdfInBackground(request);
+    if (!pdf)
+        qWarning() << pdf.error();
+    return pdf.value_or(QByteArray());
+}
+
+// The line of a page's text that holds `needle` (text extraction keeps
+// each printed line together).
+QString lineWith(const QString& text, const QString& needle)
+{
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n\\x{FFFE}\\x{2028}]+"))))
+        if (line.contains(needle))
+            return line;
+    return {};
+}
+
+QStringList wordsOf(const QString& line)
+{
+    return line.split(QRegularExpression(QStringLiteral("[\\s\\x{FFFE}]+")), Qt::SkipEmptyParts);
+}
+
+int pixelsNear(const QImage& image, QColor colour)
+{
+    int count = 0;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = argb.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                && std::abs(c.blue() - colour.blue()) < 30)
+                ++count;
+        }
+    return count;
+}
+
+const QColor kRed(0xD3, 0x2F, 0x2F);
+
+// An amount as printed. Text extraction puts the comma groups of a number
+// that stands in right-to-left text in reverse ("000,250" for "250,000"),
+// so both orders read as the same amount.
+QString amountOf(const QString& word)
+{
+    QStringList groups = word.split(u',');
+    if (groups.size() > 1 && (groups.constFirst().startsWith(u'0') || groups.constLast().size() < 3)) {
+        std::reverse(groups.begin(), groups.end());
+        return groups.join(u',');
+    }
+    return word;
+}
+
+QStringList amountsIn(const QString& line)
+{
+    QStringList amounts;
+    for (const QString& word : line.split(QRegularExpression(QStringLiteral("[\\s\\x{FFFE}.]+")), Qt::SkipEmptyParts))
+        if (QRegularExpression(QStringLiteral("^[0-9,]+$")).match(word).hasMatch())
+            amounts << amountOf(word);
+    return amounts;
+}
+
+} // namespace
+
+class TestPdfHelper : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        PdfHelper::resetAssetPaths();
+        Clock::setSource({});
+    }
+
+    // The three money cards: total due, paid (never below 0), remaining
+    // (0 and green when nothing is left; red otherwise).
+    void moneyCards_data()
+    {
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("transport");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("partly paid") << 1000000.0 << 10.0 << 200000.0 << 300000.0 << "1,100,000" << "800,000" << "300,000" << true;
+        QTest::newRow("paid up") << 500000.0 << 0.0 << 0.0 << 0.0 << "500,000" << "500,000" << "0" << false;
+        QTest::newRow("overpaid") << 100000.0 << 0.0 << 0.0 << -50000.0 << "100,000" << "150,000" << "0" << false;
+        QTest::newRow("paid below zero") << 100000.0 << 0.0 << 0.0 << 300000.0 << "100,000" << "0" << "300,000" << true;
+    }
+    void moneyCards()
+    {
+        QFETCH(double, base);
+        QFETCH(double, discount);
+        QFETCH(double, transport);
+        QFETCH(double, remaining);
+        StatementInput input = plainInput();
+        input.baseAmount = base;
+        input.discount = discount;
+        input.transportFees = transport;
+        input.remainingAmount = remaining;
+        ReadBack pdf(build(requestFor(input)));
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.text(0);
+        QTEST(amountsIn(lineWith(text, QStringLiteral("المطلوب"))).value(0), "total");
+        QTEST(amountsIn(lineWith(text, QStringLiteral("المدفوع"))).value(0), "paid");
+        QTEST(amountsIn(lineWith(text, QStringLiteral("المتبقي"))).value(0), "left");
+        QTEST(pixelsNear(pdf.image(0), kRed) > 0, "red");
+    }
+
+    // One row per entry by the payment reading rule.
+    void paymentRows_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("words"); // expected among the row's words
+        const QDateTime utc(QDate(2025, 9, 1), QTime(10, 30), QTimeZone::utc());
+        const QDateTime local = utc.toLocalTime();
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QString meridiem = local.time().hour() < 12 ? QStringLiteral("ص") : QStringLiteral("م");
+        QTest::newRow("four fields at midnight UTC")
+            << "1|250000|2025-09-01T00:00:00.000000Z|12" << QStringList{"250,000", "2025/09/01"};
+        QTest::newRow("four fields at 10:30Z")
+            << "1|250000|2025-09-01T10:30:00Z|12"
+            << QStringList{"250,000", english.toString(local, "yyyy/MM/dd"), english.toString(local, "hh:mm"), meridiem};
+        QTest::newRow("two fields") << "250000|2025-09-01" << QStringList{"250,000", "2025-09-01"};
+        QTest::newRow("amount alone") << "250000" << QStringList{"250,000", "غير", "محدد"};
+        QTest::newRow("amount not a number") << "4|12.5x|2025-09-01|9" << QStringList{"0", "2025-09-01"};
+        QTest::newRow("unreadable date with T") << "4|100|Tomorrow|9" << QStringList{"100", "Tomorrow"};
+    }
+    void paymentRows()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, words);
+        StatementInput input = plainInput();
+        input.payments = {entry};
+        ReadBack pdf(build(requestFor(input)));
+        const QString line = lineWith(pdf.text(0), QStringLiteral("نقدية"));
+        const QStringList row = wordsOf(line) + amountsIn(line);
+        for (const QString& word : words)
+            QVERIFY2(row.contains(word), qPrintable(word + " not in " + row.join(' ')));
+        QVERIFY(row.contains("1")); // its running number
+    }
+
+    void noPaymentsGiveTheSingleEmptyRow()
+    {
+        ReadBack pdf(build(requestFor(plainInput())));
+        const QString text = pdf.text(0);
+        // The text may wrap inside its cell.
+        const QStringList row = wordsOf(lineWith(text, QStringLiteral("مسجلة")) + u' ' + lineWith(text, QStringLiteral("الآن")));
+        for (const QString& word : QStringLiteral("- لا توجد دفعات مسجلة حتى الآن").split(u' '))
+            QVERIFY2(row.contains(word), qPrintable(row.join(u' ')));
+        QVERIFY(!text.contains(QStringLiteral("نقدية")));
+        QVERIFY(text.contains(QStringLiteral("تاريخ ووقت الدفع")));
+    }
+
+    // The student box prints alef maksura as yeh and trims.
+    void studentBoxReplacesAlefMaksura()
+    {
+        StatementInput input = plainInput();
+        input.name = QStringLiteral("  مصطفى عيسى  ");
+        input.section = QStringLiteral("هدى");
+        ReadBack pdf(build(requestFor(input)));
+        const QString text = pdf.text(0);
+        QVERIFY(text.contains(QStringLiteral("مصطفي عيسي")));
+        QVERIFY(text.contains(QStringLiteral("هدي")));
+        QVERIFY(!lineWith(text, QStringLiteral("الاسم")).contains(QChar(0x0649)));
+    }
+
+    // A long statement: the header and the table's header row on every page,
+    // "صفحة i من N", and every row exactly once across the page breaks.
+    void longStatementRepeatsHeadersAndNumbersPages()
+    {
+        StatementInput input = plainInput();
+        for (int i = 1; i <= 300; ++i)
+            input.payments << QStringLiteral("%1|%2|2025-09-01T10:30:00Z|%1").arg(i).arg(1000 + i);
+        ReadBack pdf(build(requestFor(input)));
+        const int pages = pdf.pages();
+        QVERIFY2(pages >= 10, qPrintable(QString::number(pages)));
+        int rows = 0;
+        QSet<QString> amounts;
+        for (int page = 0; page < pages; ++page) {
+            const QString text = pdf.text(page);
+            QVERIFY(text.contains(QStringLiteral("كشف حساب مالي تفصيلي")));
+            QVERIFY(text.contains(QStringLiteral("تاريخ الإصدار")));
+            QVERIFY(text.contains(QStringLiteral("تاريخ ووقت الدفع")));
+            QVERIFY2(text.contains(QStringLiteral("صفحة %1 من %2").arg(page + 1).arg(pages)), qPrintable(QString::number(page)));
+            QVERIFY(text.contains(QStringLiteral("توقيع ولي الأمر")));
+            for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n\\x{FFFE}\\x{2028}]+")))) {
+                if (line.contains(QStringLiteral("نقدية"))) {
+                    ++rows;
+                    for (const QString& amount : amountsIn(line))
+                        if (amount.startsWith("1,"))
+                            amounts.insert(amount);
+                }
+            }
+        }
+        QCOMPARE(rows, 300);
+        QCOMPARE(amounts.size(), 300);
+    }
+
+    void paperSizeFollowsTheRegion_data()
+    {
+        QTest::addColumn<QLocale::Territory>("territory");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("Syria") << QLocale::Syria << QSizeF(595.3, 841.9);
+        QTest::newRow("Germany") << QLocale::Germany << QSizeF(595.3, 841.9);
+        QTest::newRow("United States") << QLocale::UnitedStates << QSizeF(612, 792);
+        QTest::newRow("Canada") << QLocale::Canada << QSizeF(612, 792);
+        QTest::newRow("Mexico") << QLocale::Mexico << QSizeF(612, 792);
+    }
+    void paperSizeFollowsTheRegion()
+    {
+        QFETCH(QLocale::Territory, territory);
+        QFETCH(QSizeF, points);
+        ReadBack pdf(build(requestFor(plainInput(), PdfHelper::pageFormatFor(territory))));
+        const QSizeF size = pdf.document().pagePointSize(0);
+        QVERIFY2(std::abs(size.width() - points.width()) < 1 && std::abs(size.height() - points.height()) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        const QPageLayout format = PdfHelper::pageFormatFor(territory);
+        const double margin = format.margins(QPageLayout::Millimeter).left();
+        QVERIFY(std::abs(margin - (points.width() == 612 ? 25.4 : 20.0)) < 0.1);
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("one word") << "ليلى" << "كشف_حساب_ليلى.pdf";
+        QTest::newRow("spaces") << "محمد علي  حسن" << "كشف_حساب_محمد_علي__حسن.pdf";
+        QTest::newRow("a folder separator") << "../x" << "كشف_حساب_.._x.pdf";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, firstName);
+        QTEST(PdfHelper::statementFileName(firstName), "fileName");
+    }
+
+    void schoolYear_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("December") << QDate(2026, 12, 16) << "للعام الدراسي 2026 - 2027";
+        QTest::newRow("last of August") << QDate(2027, 8, 31) << "للعام الدراسي 2026 - 2027";
+        QTest::newRow("first of September") << QDate(2027, 9, 1) << "للعام الدراسي 2027 - 2028";
+    }
+    void schoolYear()
+    {
+        QFETCH(QDate, date);
+        QTEST(PdfHelper::schoolYearText(date), "text");
+    }
+
+    void aMissingOrBrokenLogoStillBuilds_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << false;
+        QTest::newRow("not an image") << true;
+    }
+    void aMissingOrBrokenLogoStillBuilds()
+    {
+        QFETCH(bool, present);
+        StatementRequest request = requestFor(plainInput());
+        request.logo = present ? std::optional<QByteArray>("not a png") : std::nullopt;
+        ReadBack pdf(build(request));
+        QCOMPARE(pdf.pages(), 1);
+        QVERIFY(pdf.text(0).contains(QStringLiteral("كشف حساب مالي تفصيلي")));
+    }
+
+    void aMissingFontFails_data()
+    {
+        QTest::addColumn<bool>("regular");
+        QTest::newRow("regular") << true;
+        QTest::newRow("bold") << false;
+    }
+    void aMissingFontFails()
+    {
+        QFETCH(bool, regular);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("missing.ttf");
+        PdfHelper::setAssetPaths(regular ? missing : QStringLiteral(":/assets/fonts/Tajawal-Regular.ttf"),
+                                 regular ? QStringLiteral(":/assets/fonts/Tajawal-Bold.ttf") : missing,
+                                 QStringLiteral(":/assets/images/Picsart_26-04-29_21-26-01-686.png"));
+        const StatementPdf pdf = runTask(PdfHelper::generateStatementPdf(PdfHelper::pageFormatFor(QLocale::Syria), Student{}));
+        QVERIFY(!pdf);
+        QVERIFY(pdf.error().contains(QStringLiteral("خطوط كشف الحساب")));
+        // Font bytes that are no font fail too.
+        StatementRequest broken = requestFor(plainInput());
+        broken.boldFont = "not a font";
+        QVERIFY(!PdfHelper::_buildPdfInBackground(broken));
+    }
+
+    // The whole path from a Student, with the issue moment from the clock.
+    void generatesFromAStudent()
+    {
+        Clock::setSource([] { return QDateTime(QDate(2027, 10, 1), QTime(9, 15)); });
+        Student student{.id = "3", .firstName = QStringLiteral("سلمى"), .lastName = QStringLiteral("حداد"),
+                        .stageId = 4, .remainingAmount = 0};
+        student.baseFee = 750000;
+        student.payments = QStringList{QStringLiteral("9|750000|2027-09-15T00:00:00Z|77")};
+        const StatementPdf pdf = runTask(PdfHelper::generateStatementPdf(PdfHelper::pageFormatFor(QLocale::Syria), student));
+        QVERIFY2(bool(pdf), qPrintable(pdf.error()));
+        ReadBack back(*pdf);
+        const QString text = back.text(0);
+        QVERIFY(text.contains(QStringLiteral("سلمى حداد").replace(QChar(0x0649), QChar(0x064A))));
+        QVERIFY(text.contains(QStringLiteral("ثانوي")));
+        QVERIFY(text.contains(QStringLiteral("غير محدد"))); // no section
+        QVERIFY(text.contains(QStringLiteral("2027/10/01")));
+        QVERIFY(text.contains(QStringLiteral("2027 - 2028")));
+        QVERIFY(lineWith(text, QStringLiteral("09:15")).contains(QStringLiteral("ص")));
+    }
+};
+
+QTEST_MAIN(TestPdfHelper)
+#include "test_pdf_helper.moc"

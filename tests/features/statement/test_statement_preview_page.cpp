@@ -1,0 +1,186 @@
+#include "core/constants/app_theme.h"
+#include "core/pdf/pdf_helper.h"
+#include "core/platform/platform_services.h"
+#include "features/statement/presentation/pages/statement_preview_page.h"
+#include "shared/widgets/app_header.h"
+#include "shared/widgets/app_header_button.h"
+#include "support/async_test.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Sharing lands in a folder of the test instead of a save dialog.
+class RecordingPlatform : public PlatformServices {
+public:
+    explicit RecordingPlatform(QString temp, QStringList* shared) : m_temp(std::move(temp)), m_shared(shared) {}
+    QString temporaryDirectory() override { return m_temp; }
+    QCoro::Task<std::optional<QString>> shareFile(QWidget*, QString path, QString) override
+    {
+        m_shared->append(path);
+        co_return path;
+    }
+
+private:
+    QString m_temp;
+    QStringList* m_shared;
+};
+
+Student student(int payments = 3)
+{
+    Student s{.id = QStringLiteral("17"), .firstName = QStringLiteral("ليلى مريم"), .fatherName = QStringLiteral("مصطفى"),
+              .lastName = QStringLiteral("الحلبي"), .stageId = 2, .gradeId = 3, .remainingAmount = 300000};
+    s.baseFee = 1000000;
+    s.transportFee = 200000;
+    s.discount = 10;
+    s.sectionName = QStringLiteral("أ");
+    QStringList entries;
+    for (int i = 0; i < payments; ++i)
+        entries << QStringLiteral("%1|%2|2025-09-%3T10:30:00Z|%4").arg(i + 1).arg(100000 + i).arg(i % 28 + 1, 2, 10, QChar(u'0')).arg(500 + i);
+    s.payments = entries;
+    return s;
+}
+
+QPageLayout a4() { return PdfHelper::pageFormatFor(QLocale::Syria); }
+
+} // namespace
+
+class TestStatementPreviewPage : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_shared;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        qApp->setLayoutDirection(Qt::RightToLeft);
+    }
+
+    void init()
+    {
+        m_shared.clear();
+        PlatformServices::setInstance(std::make_unique<RecordingPlatform>(m_dir.path(), &m_shared));
+    }
+
+    void cleanup()
+    {
+        PdfHelper::waitForBuilds();
+        PlatformServices::setInstance(std::make_unique<PlatformServices>());
+        PdfHelper::resetAssetPaths();
+    }
+
+    void showsTheBuiltPages()
+    {
+        StatementPreviewPage page(student(), a4());
+        page.resize(1280, 800);
+        page.show();
+        QCOMPARE(page.shownArea(), StatementPreviewPage::Area::Loading);
+        QVERIFY(!page.shareButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        QCOMPARE(page.document()->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(page.document()->pageCount(), 1);
+        QVERIFY(page.printButton()->isEnabled());
+        QCOMPARE(page.findChild<AppHeader*>()->title(), QStringLiteral("كشف حساب — ليلى مريم"));
+        QCOMPARE(page.fileName(), QStringLiteral("كشف_حساب_ليلى_مريم.pdf"));
+    }
+
+    // Desktop widths: the pages in the middle 60 %; narrower: the whole body.
+    void previewWidthFollowsTheWindowClass_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("side");
+        QTest::newRow("phone") << 400 << 0;
+        QTest::newRow("tablet") << 800 << 0;
+        QTest::newRow("desktop") << 1280 << 256;
+    }
+    void previewWidthFollowsTheWindowClass()
+    {
+        QFETCH(int, width);
+        QFETCH(int, side);
+        StatementPreviewPage page(student(), a4());
+        page.resize(width, 800);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        const QMargins margins = page.previewArea()->layout()->contentsMargins();
+        QCOMPARE(margins.left(), side);
+        QCOMPARE(margins.right(), side);
+        QCOMPARE(page.pdfView()->width(), width - 2 * side);
+    }
+
+    void shareHandsOverAWholeFileNamedForTheStudent()
+    {
+        StatementPreviewPage page(student(), a4());
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        const auto shared = runTask(page.share());
+        QVERIFY(shared.has_value());
+        QCOMPARE(m_shared.size(), 1);
+        QCOMPARE(QFileInfo(m_shared.constFirst()).fileName(), QStringLiteral("كشف_حساب_ليلى_مريم.pdf"));
+        QFile file(m_shared.constFirst());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), page.pdf());
+        QVERIFY(page.pdf().startsWith("%PDF"));
+    }
+
+    void missingFontShowsTheFailureInPlaceOfThePages()
+    {
+        PdfHelper::setAssetPaths(m_dir.filePath("missing-regular.ttf"), QStringLiteral(":/assets/fonts/Tajawal-Bold.ttf"),
+                                 QStringLiteral(":/assets/images/Picsart_26-04-29_21-26-01-686.png"));
+        StatementPreviewPage page(student(), a4());
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Error, 20000);
+        QVERIFY(page.errorText().contains(QStringLiteral("خطوط كشف الحساب")));
+        QVERIFY(!page.printButton()->isEnabled());
+        QVERIFY(!page.shareButton()->isEnabled());
+        QVERIFY(!runTask(page.share()).has_value());
+        QVERIFY(m_shared.isEmpty());
+    }
+
+    void closingWhileBuildingIsSafe()
+    {
+        auto page = std::make_unique<StatementPreviewPage>(student(300), a4());
+        page->show();
+        page.reset();
+        // The build finishes on its worker and finds the page gone.
+        PdfHelper::waitForBuilds();
+        QTest::qWait(50);
+    }
+
+    // Pictures of the screen (VESTRA_SHOT_DIR) and of a long statement's
+    // first two pages and a one-page statement.
+    void renders()
+    {
+        const QString dir = qEnvironmentVariable("VESTRA_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VESTRA_SHOT_DIR not set");
+        for (int width : {400, 800, 1280}) {
+            StatementPreviewPage page(student(), a4());
+            page.resize(width, 800);
+            page.show();
+            QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+            QTest::qWait(300); // the view renders its pages in the background
+            saveShot(&page, QStringLiteral("16-statement-preview"), width);
+        }
+        StatementPreviewPage longOne(student(60), a4());
+        QTRY_COMPARE_WITH_TIMEOUT(longOne.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        QVERIFY(longOne.document()->pageCount() >= 2);
+        for (int i = 0; i < 2; ++i)
+            longOne.document()->render(i, QSize(1240, 1754)).save(QDir(dir).filePath(QStringLiteral("16-statement-page-%1.png").arg(i + 1)));
+        StatementPreviewPage shortOne(student(2), a4());
+        QTRY_COMPARE_WITH_TIMEOUT(shortOne.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        shortOne.document()->render(0, QSize(1240, 1754)).save(QDir(dir).filePath(QStringLiteral("16-statement-one-page.png")));
+    }
+};
+
+QTEST_MAIN(TestStatementPreviewPage)
+#include "test_statement_preview_page.moc"
