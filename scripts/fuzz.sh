@@ -6,6 +6,7 @@
 #   sign_in_answer_fuzzer    the sign-in answer (token, device id)
 #   home_stats_fuzzer        the dashboard figures, answer and cache row
 #   app_stats_fuzzer         the statistics report, answer and cache row
+#   server_request_fuzzer    vestra-server's request target and multipart readers
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -22,7 +23,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
-  home_stats_fuzzer app_stats_fuzzer
+  home_stats_fuzzer app_stats_fuzzer server_request_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -37,3 +38,4 @@ run students_page_fuzzer students_page
 run sign_in_answer_fuzzer sign_in_answer
 run home_stats_fuzzer home_stats
 run app_stats_fuzzer app_stats
+run server_request_fuzzer server_request

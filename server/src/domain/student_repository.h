@@ -6,6 +6,7 @@
 #include "domain/settings.h"
 #include "domain/student_records.h"
 
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     AccountSummary summary(const StudentFilter& filter);
     std::int64_t count(const StudentFilter& filter);
     std::vector<PaymentRow> payments(std::int64_t accountId);
+    // The payments of several accounts (a page) in one query, by account id.
+    std::map<std::int64_t, std::vector<PaymentRow>> paymentsOf(const std::vector<std::int64_t>& accountIds);
 
     void insert(const StudentRow& row);
     void update(const StudentRow& row);
