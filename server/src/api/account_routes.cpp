@@ -17,8 +17,9 @@ void listAccounts(RequestContext& ctx)
 {
     ListQuery query = readListQuery(ctx, false);
     StudentRepository repo(ctx.db);
-    PageResult page = repo.page(query.filter, query.page);
+    // The count and the sums in one pass over the filtered accounts.
     AccountSummary summary = repo.summary(query.filter);
+    PageResult page = repo.page(query.filter, query.page, summary.count);
     json data = json::array();
     for (const auto& row : page.rows)
         data.push_back(installmentJson(row));

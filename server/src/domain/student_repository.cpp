@@ -159,10 +159,11 @@ std::optional<StudentRow> StudentRepository::find(const std::string& id, bool in
     return readRow(q);
 }
 
-PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page)
+PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page,
+                                   std::optional<std::int64_t> knownTotal)
 {
     PageResult result;
-    result.total = count(filter);
+    result.total = knownTotal ? *knownTotal : count(filter);
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string(kSelect) + kFrom + w.sql +
                          " ORDER BY s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?");
@@ -189,13 +190,14 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
 {
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
-                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) ") +
+                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
                          kCountFrom + w.sql);
     w.bind(q);
     AccountSummary s;
     if (q.step()) {
         s.totalRemaining = q.int64(0);
         s.owingCount = q.int64(1);
+        s.count = q.int64(2);
     }
     return s;
 }

@@ -31,6 +31,7 @@ struct PageResult {
 struct AccountSummary {
     Cents totalRemaining = 0;
     std::int64_t owingCount = 0;
+    std::int64_t count = 0; // students matching the filter
 };
 
 class StudentRepository {
@@ -38,7 +39,8 @@ public:
     explicit StudentRepository(Connection& db) : db_(db) {}
 
     std::optional<StudentRow> find(const std::string& id, bool includeDeleted = false);
-    PageResult page(const StudentFilter& filter, std::int64_t page);
+    // `knownTotal`: the count when the caller already has it (from summary()).
+    PageResult page(const StudentFilter& filter, std::int64_t page, std::optional<std::int64_t> knownTotal = {});
     AccountSummary summary(const StudentFilter& filter);
     std::int64_t count(const StudentFilter& filter);
     std::vector<PaymentRow> payments(std::int64_t accountId);
