@@ -17,6 +17,8 @@ PACKAGES=(
   # server
   libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libssl-dev
   libsqlite3-dev sqlite3 openssl
+  # the event-driven transport: Boost.Beast and Boost.Asio (headers only)
+  libboost-dev
   # tests and tools
   libgtest-dev libbenchmark-dev
   xauth xvfb dbus gnome-keyring curl ca-certificates

@@ -7,6 +7,7 @@
 #   home_stats_fuzzer        the dashboard figures, answer and cache row
 #   app_stats_fuzzer         the statistics report, answer and cache row
 #   installment_fuzzer       the installment record, server rows and cache rows
+#   server_request_fuzzer    vestra-server's request target and multipart readers
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -23,7 +24,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
-  home_stats_fuzzer app_stats_fuzzer installment_fuzzer
+  home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -39,3 +40,4 @@ run sign_in_answer_fuzzer sign_in_answer
 run home_stats_fuzzer home_stats
 run app_stats_fuzzer app_stats
 run installment_fuzzer installment
+run server_request_fuzzer server_request

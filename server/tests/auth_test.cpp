@@ -107,6 +107,36 @@ TEST_F(AuthTest, FiveFailuresWithinAMinuteThrottleTheName)
     EXPECT_EQ(login(kUser, kPassword).status, 200);
 }
 
+TEST_F(AuthTest, OneAddressRotatingNamesIsThrottledToo)
+{
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(login("guess-" + std::to_string(i), "x").status, 401);
+    Reply blocked = login("guess-new", "x");
+    EXPECT_EQ(blocked.status, 429);
+    EXPECT_NE(blocked.headers.find("Retry-After"), blocked.headers.end());
+    nowSeconds_ += 61;
+    EXPECT_EQ(login(kUser, kPassword).status, 200);
+}
+
+TEST(LoginThrottleTest, FailureBookkeepingStaysBounded)
+{
+    LoginThrottle::Limits limits;
+    limits.maxKeys = 1000;
+    LoginThrottle throttle(limits);
+    auto now = std::chrono::system_clock::time_point(std::chrono::hours(1000));
+    for (int i = 0; i < 50'000; ++i) {
+        throttle.recordFailure("name-" + std::to_string(i), "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250),
+                               now + std::chrono::milliseconds(i));
+        throttle.recordFailure("office", "10.9.9.9", now + std::chrono::milliseconds(i));
+    }
+    EXPECT_LE(throttle.keyCount(), 2 * limits.maxKeys);
+    // The latest guessers and the repeated name are still held back.
+    auto later = now + std::chrono::milliseconds(50'000);
+    EXPECT_TRUE(throttle.retryAfter("office", "", later));
+    EXPECT_TRUE(throttle.retryAfter("anyone", "10.9.9.9", later));
+    EXPECT_FALSE(throttle.retryAfter("someone", "10.1.1.1", later));
+}
+
 TEST_F(AuthTest, LogoutRevokesTheToken)
 {
     EXPECT_EQ(get("/api/students").status, 200);

@@ -1,5 +1,7 @@
 #include "test_server.h"
 
+#include "domain/settings.h"
+
 #include <thread>
 
 namespace vestra::test {
@@ -88,10 +90,22 @@ TEST_F(PaymentsTest, InvalidPaymentsAreRefused)
         {with(paymentBody(s, 100, "A6"), "student_id", other["id"]), 422},
         {with(paymentBody(s, 100, "A7"), "financial_account_id", 99999), 404},
         {with(paymentBody(s, 100, "A8"), "payment_date", "yesterday"), 422},
+        {with(paymentBody(s, 100, "A9"), "payment_date", "1999-12-31"), 422},
+        {with(paymentBody(s, 100, "A10"), "payment_date", "2101-01-01"), 422},
+        {paymentBody(s, 100'000'000.01, "A11"), 422},
+        {paymentBody(s, 100, "A12\u202E"), 422},
+        {paymentBody(s, 100, "A\u200B13"), 422},
+        {paymentBody(s, 100, "A\t14"), 422},
     };
     for (const auto& c : cases)
         EXPECT_EQ(post("/api/payments", c.body).status, c.status) << c.body.dump();
     EXPECT_DOUBLE_EQ(get("/api/students").body["data"][1]["paid_amount"].get<double>(), 0.0);
+
+    // The edges themselves are accepted; the largest amount is a setting.
+    EXPECT_EQ(post("/api/payments", with(paymentBody(s, 100, "B-1 / 2"), "payment_date", "2000-01-01")).status, 201);
+    saveMaxAmount(db(), 50 * 100);
+    EXPECT_EQ(post("/api/payments", paymentBody(s, 51, "B2")).status, 422);
+    EXPECT_EQ(post("/api/payments", paymentBody(s, 50, "B3")).status, 201);
 }
 
 TEST_F(PaymentsTest, TwentyConcurrentRequestsWithOneReceiptRecordOnePayment)

@@ -85,6 +85,20 @@ TEST_F(StudentsTest, PhotoMustBeAnImageOfAtMostFiveMegabytes)
                                                   {"grade_id", "2", "", ""},
                                                   {"profile_image", big, "a.png", "image/png"}});
     EXPECT_EQ(large.status, 413);
+
+    // A few hundred bytes that would decode to 50,000 x 50,000 pixels, and
+    // headers cut short: refused from the header, before any decoding.
+    std::string png = tinyPng();
+    std::string huge = png;
+    huge.replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8));
+    std::string hugeJpeg = std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xC3\x50\xC3\x50\x03", 12) + std::string(20, '\0');
+    for (const auto& bytes : {huge, hugeJpeg, png.substr(0, 20), std::string("\xFF\xD8\xFF\xDA\x00\x02", 6)}) {
+        Reply refused = postMultipart("/api/students", {{"first_name", "لين", "", ""},
+                                                        {"grade_id", "2", "", ""},
+                                                        {"profile_image", bytes, "a.png", "image/png"}});
+        EXPECT_EQ(refused.status, 422) << refused.raw;
+        EXPECT_TRUE(refused.body["errors"].contains("profile_image"));
+    }
     EXPECT_EQ(get("/api/students").body["meta"]["total"], 0);
 }
 
@@ -252,6 +266,10 @@ TEST_F(StudentsTest, BadInputNeverCrashes)
         studentBody({{"discount", 150}}),
         studentBody({{"base_amount", -1}}),
         studentBody({{"birth_date", "2016-02-30"}}),
+        studentBody({{"birth_date", "1899-05-01"}}),
+        studentBody({{"birth_date", "2101-01-01"}}),
+        studentBody({{"base_amount", 100'000'001}}),
+        studentBody({{"transportation_type", "bus"}, {"transport_fees", 1e9}}),
         studentBody({{"gender", "x"}}),
         studentBody({{"section_id", 999}}),
         studentBody({{"id", "../etc"}}),

@@ -17,12 +17,9 @@ TEST_F(ToolsTest, GeneratedCertificateIsTrustedThroughThePrivateCa)
     EXPECT_EQ(std::filesystem::status(files.serverKey).permissions() & std::filesystem::perms::group_read,
               std::filesystem::perms::none);
 
-    auto server = makeServer(*app_, TlsConfig{files.serverCert.string(), files.serverKey.string()}, false);
-    int port = server->bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread thread([&] { server->listen_after_bind(); });
-    while (!server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    BackgroundServer server(*app_, "127.0.0.1", 0, serverLimits(),
+                            TlsConfig{files.serverCert.string(), files.serverKey.string()});
+    int port = server.port();
 
     httplib::SSLClient trusted("127.0.0.1", port);
     trusted.set_ca_cert_path(files.caCert.c_str());
@@ -35,9 +32,6 @@ TEST_F(ToolsTest, GeneratedCertificateIsTrustedThroughThePrivateCa)
     untrusted.enable_server_certificate_verification(true);
     untrusted.set_ca_cert_path(files.serverCert.c_str()); // not the CA
     EXPECT_FALSE(untrusted.Get("/api/students"));
-
-    server->stop();
-    thread.join();
 }
 
 TEST_F(ToolsTest, DemoDataIsDeterministicAndShowsEveryStatus)

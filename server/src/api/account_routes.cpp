@@ -5,6 +5,7 @@
 #include "api/router.h"
 #include "core/time_util.h"
 #include "domain/payments.h"
+#include "domain/settings.h"
 #include "domain/student_json.h"
 #include "input/field_reader.h"
 
@@ -16,8 +17,9 @@ void listAccounts(RequestContext& ctx)
 {
     ListQuery query = readListQuery(ctx, false);
     StudentRepository repo(ctx.db);
-    PageResult page = repo.page(query.filter, query.page);
+    // The count and the sums in one pass over the filtered accounts.
     AccountSummary summary = repo.summary(query.filter);
+    PageResult page = repo.page(query.filter, query.page, summary.count);
     json data = json::array();
     for (const auto& row : page.rows)
         data.push_back(installmentJson(row));
@@ -28,7 +30,7 @@ void listAccounts(RequestContext& ctx)
                     {"meta", pageMeta(query.page, page.total)}});
 }
 
-std::optional<Cents> readAmount(FieldReader& in, bool required)
+std::optional<Cents> readAmount(FieldReader& in, bool required, Cents maxAmount)
 {
     auto amount = in.number("amount");
     if (required)
@@ -40,6 +42,10 @@ std::optional<Cents> readAmount(FieldReader& in, bool required)
         in.errors().add("amount", "المبلغ يجب أن يكون رقماً أكبر من صفر.");
         return std::nullopt;
     }
+    if (*cents > maxAmount) {
+        in.errors().add("amount", "المبلغ يتجاوز الحد الأعلى المسموح (" + std::to_string(maxAmount / 100) + ").");
+        return std::nullopt;
+    }
     return cents;
 }
 
@@ -48,11 +54,15 @@ std::optional<std::string> readReceipt(FieldReader& in, bool required)
     auto receipt = in.text("receipt_number", 50);
     if (required)
         in.require(receipt, "receipt_number", "رقم الإيصال مطلوب.");
+    if (receipt && !onlyVisibleCharacters(*receipt)) {
+        in.errors().add("receipt_number", "رقم الإيصال يجب أن يتكون من محارف ظاهرة فقط.");
+        return std::nullopt;
+    }
     return receipt;
 }
 
 // The payment date defaults to `today`.
-NewPayment readNewPayment(const json& fields, const std::string& today)
+NewPayment readNewPayment(const json& fields, const std::string& today, Cents maxAmount)
 {
     ValidationErrors errors;
     FieldReader in(fields, errors);
@@ -60,7 +70,7 @@ NewPayment readNewPayment(const json& fields, const std::string& today)
     in.require(accountId, "financial_account_id", "الحساب المالي مطلوب.");
     auto studentId = in.text("student_id", 64);
     in.require(studentId, "student_id", "الطالب مطلوب.");
-    auto amount = readAmount(in, true);
+    auto amount = readAmount(in, true, maxAmount);
     auto receipt = readReceipt(in, true);
     std::string paymentDate = today;
     if (auto date = in.text("payment_date", 40)) {
@@ -73,11 +83,11 @@ NewPayment readNewPayment(const json& fields, const std::string& today)
     return {*accountId, *studentId, *amount, *receipt, paymentDate};
 }
 
-PaymentCorrection readCorrection(const json& fields)
+PaymentCorrection readCorrection(const json& fields, Cents maxAmount)
 {
     ValidationErrors errors;
     FieldReader in(fields, errors);
-    auto amount = readAmount(in, false);
+    auto amount = readAmount(in, false, maxAmount);
     auto receipt = readReceipt(in, false);
     if (!amount && !receipt && errors.empty())
         errors.add("amount", "لا يوجد ما يُعدَّل: أرسل المبلغ أو رقم الإيصال.");
@@ -95,7 +105,7 @@ json paymentAnswer(const PaymentOutcome& outcome)
 
 void createPayment(RequestContext& ctx)
 {
-    NewPayment request = readNewPayment(readBody(ctx.req).fields, ctx.app.today());
+    NewPayment request = readNewPayment(readBody(ctx.req).fields, ctx.app.today(), loadMaxAmount(ctx.db));
     PaymentOutcome outcome = recordPayment(ctx.db, ctx.actor, ctx.app.nowText(), request);
     ctx.reply(201, {{"message", outcome.created ? "تم تسجيل الدفعة بنجاح" : "الدفعة مسجلة مسبقاً"},
                     {"data", paymentAnswer(outcome)}});
@@ -104,7 +114,7 @@ void createPayment(RequestContext& ctx)
 void correctPaymentRoute(RequestContext& ctx)
 {
     std::int64_t paymentId = ctx.pathId(kPaymentNotFound);
-    PaymentCorrection correction = readCorrection(readBody(ctx.req).fields);
+    PaymentCorrection correction = readCorrection(readBody(ctx.req).fields, loadMaxAmount(ctx.db));
     PaymentOutcome outcome = correctPayment(ctx.db, ctx.actor, ctx.app.nowText(), paymentId, correction);
     ctx.reply(200, {{"message", "تم تعديل الدفعة بنجاح"}, {"data", paymentAnswer(outcome)}});
 }

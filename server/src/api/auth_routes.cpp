@@ -50,7 +50,7 @@ void login(RequestContext& ctx)
     Credentials credentials = readCredentials(body.fields);
     DeviceInfo device = readDevice(body.fields);
 
-    SignIn session = signIn(ctx.db, ctx.app.throttle, credentials, device, ctx.app.clock());
+    SignIn session = signIn(ctx.db, ctx.app.throttle, credentials, device, ctx.req.remoteAddress, ctx.app.clock());
 
     if (session.result == SignIn::Result::Throttled) {
         ApiError error(429, "محاولات دخول كثيرة، يرجى المحاولة بعد قليل.");

@@ -5,28 +5,52 @@
 
 namespace vestra {
 
-RequestBody readBody(const httplib::Request& req)
+namespace {
+
+RequestBody readForm(const HttpRequest& req, const std::string& boundary)
 {
+    auto parts = parseMultipart(req.body, boundary);
+    if (!parts)
+        throw ApiError(400, "طلب غير صالح.");
     RequestBody body;
-    if (req.is_multipart_form_data()) {
-        body.multipart = true;
-        for (const auto& [name, part] : req.files) {
-            if (!part.filename.empty() || name == "profile_image") {
-                if (name != "profile_image" || part.content.empty())
-                    continue;
-                if (part.content.size() > kMaxPhotoBytes)
-                    throw ApiError(413, "حجم الصورة يتجاوز 5 ميغابايت.");
-                body.file = UploadedFile{part.filename, part.content_type, part.content};
-                continue;
-            }
-            body.fields[name] = part.content.empty() ? json(nullptr) : json(part.content);
+    body.multipart = true;
+    ValidationErrors errors;
+    for (auto& part : *parts) {
+        if (!isValidUtf8(part.name)) {
+            errors.add("form", kInvalidTextMessage);
+            continue;
         }
-        return body;
+        if (part.filename || part.name == "profile_image") {
+            if (part.name != "profile_image" || part.content.empty())
+                continue;
+            if (part.content.size() > kMaxPhotoBytes)
+                throw ApiError(413, "حجم الصورة يتجاوز 5 ميغابايت.");
+            body.file = UploadedFile{part.filename.value_or(""), part.contentType, std::move(part.content)};
+            continue;
+        }
+        if (!isValidUtf8(part.content)) {
+            errors.add(part.name, kInvalidTextMessage);
+            continue;
+        }
+        body.fields[part.name] = part.content.empty() ? json(nullptr) : json(std::move(part.content));
     }
+    errors.throwIfAny();
+    return body;
+}
+
+} // namespace
+
+RequestBody readBody(const HttpRequest& req)
+{
+    if (auto boundary = multipartBoundary(req.header("Content-Type")))
+        return readForm(req, *boundary);
+    RequestBody body;
     if (req.body.size() > kMaxJsonBody)
         throw ApiError(413, "حجم الطلب أكبر من المسموح.");
     if (trim(req.body).empty())
         return body;
+    if (!isValidUtf8(req.body))
+        throw validationError("body", kInvalidTextMessage);
     json parsed = json::parse(req.body, nullptr, false);
     if (parsed.is_discarded())
         throw ApiError(400, "صيغة JSON غير صالحة.");

@@ -1,5 +1,6 @@
 #pragma once
-// Registers API handlers on an httplib server. Every handler runs with a
+// The table of API handlers and the dispatch of one request to its handler
+// (the transport, api/http_transport.h, calls handle()). Every handler runs with a
 // pooled database connection and, except where marked public, only for a
 // valid bearer token; errors (ApiError, and InputError from the rules)
 // become answers in the JSON envelope.
@@ -9,17 +10,18 @@
 
 #include "api/api_error.h"
 #include "api/app_context.h"
+#include "api/http_message.h"
 #include "domain/actor.h"
 
-#include <httplib.h>
-
 #include <functional>
+#include <regex>
+#include <vector>
 
 namespace vestra {
 
 struct RequestContext {
-    const httplib::Request& req;
-    httplib::Response& res;
+    const HttpRequest& req;
+    HttpResponse& res;
     AppContext& app;
     Connection& db;
     Actor actor;
@@ -37,7 +39,7 @@ using Handler = std::function<void(RequestContext&)>;
 
 class Router {
 public:
-    Router(httplib::Server& server, AppContext& app) : server_(server), app_(app) {}
+    explicit Router(AppContext& app) : app_(app) {}
 
     void get(const std::string& pattern, Handler handler) { add("GET", pattern, std::move(handler), true); }
     void post(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler), true); }
@@ -45,14 +47,28 @@ public:
     void del(const std::string& pattern, Handler handler) { add("DELETE", pattern, std::move(handler), true); }
     void publicPost(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler), false); }
 
-private:
-    void add(const std::string& method, const std::string& pattern, Handler handler, bool needsAuth);
-    static void run(AppContext& app, const httplib::Request& req, httplib::Response& res, const Handler& handler,
-                    bool needsAuth);
+    // Answers one request: the handler whose method and pattern match the
+    // whole path, or 404. Never throws; safe to call from many threads.
+    void handle(HttpRequest& req, HttpResponse& res) const;
 
-    httplib::Server& server_;
+private:
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Handler handler;
+        bool needsAuth;
+    };
+
+    void add(const std::string& method, const std::string& pattern, Handler handler, bool needsAuth);
+    void run(const Route& route, const HttpRequest& req, HttpResponse& res) const;
+
     AppContext& app_;
+    std::vector<Route> routes_;
 };
+
+// Fills an answer with the JSON error envelope.
+void writeError(HttpResponse& res, const ApiError& error);
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void registerAuthRoutes(Router& router);
 void registerStudentRoutes(Router& router);

@@ -4,6 +4,7 @@
 #include "api/list_query.h"
 #include "api/request_body.h"
 #include "api/router.h"
+#include "domain/image_size.h"
 #include "domain/student_input.h"
 #include "domain/student_json.h"
 #include "domain/students.h"
@@ -22,9 +23,13 @@ void listStudents(RequestContext& ctx, bool lateOnly)
     ListQuery query = readListQuery(ctx, lateOnly);
     StudentRepository repo(ctx.db);
     PageResult page = repo.page(query.filter, query.page);
+    std::vector<std::int64_t> accountIds;
+    for (const auto& row : page.rows)
+        accountIds.push_back(row.account.id);
+    auto payments = repo.paymentsOf(accountIds);
     json data = json::array();
     for (const auto& row : page.rows)
-        data.push_back(studentJson(row, repo.payments(row.account.id)));
+        data.push_back(studentJson(row, payments[row.account.id]));
     ctx.reply(200, {{"data", std::move(data)}, {"meta", pageMeta(query.page, page.total)}});
 }
 
@@ -36,6 +41,12 @@ std::optional<Photo> uploadedPhoto(const RequestBody& body)
     auto extension = imageExtension(body.file->content);
     if (!extension)
         throw validationError("profile_image", "الصورة يجب أن تكون بصيغة JPEG أو PNG.");
+    // Checked from the header alone, before anything decodes the picture.
+    auto size = imageSize(body.file->content);
+    if (!size || size->width == 0 || size->height == 0)
+        throw validationError("profile_image", "الصورة تالفة أو غير مكتملة.");
+    if (size->pixels() > kMaxPhotoPixels)
+        throw validationError("profile_image", "أبعاد الصورة كبيرة جداً، الحد الأعلى 40 ميغابكسل.");
     return Photo{body.file->content, *extension};
 }
 
@@ -110,8 +121,8 @@ void studentPhoto(RequestContext& ctx)
     if (!photo)
         throw notFound("لا توجد صورة لهذا الطالب.");
     ctx.res.status = 200;
-    ctx.res.set_header("Cache-Control", "private, max-age=86400");
-    ctx.res.set_content(photo->bytes, photo->contentType);
+    ctx.res.setHeader("Cache-Control", "private, max-age=86400");
+    ctx.res.setContent(photo->bytes, photo->contentType);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include <algorithm>
+
 namespace vestra {
 
 namespace {
@@ -108,6 +110,16 @@ Connection::Connection(const std::filesystem::path& file)
     exec("PRAGMA foreign_keys = ON");
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
+    // Keep the whole database in this connection's page cache (twice its
+    // size, at least 16 MB, at most 256 MB; pages are allocated as read) and
+    // map the file, so repeated reads cost no system calls.
+    std::error_code sizeError;
+    auto bytes = std::filesystem::file_size(file, sizeError);
+    if (sizeError)
+        bytes = 0;
+    std::uintmax_t cacheKb = std::clamp<std::uintmax_t>(bytes / 512, 16 * 1024, 256 * 1024);
+    exec("PRAGMA cache_size = -" + std::to_string(cacheKb));
+    exec("PRAGMA mmap_size = " + std::to_string(std::max<std::uintmax_t>(bytes * 2, 256ull * 1024 * 1024)));
 }
 
 Connection::~Connection() { sqlite3_close(db_); }

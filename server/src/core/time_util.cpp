@@ -66,7 +66,8 @@ std::optional<year_month_day> parseDate(std::string_view text)
 std::optional<std::string> normalizeDate(std::string_view text)
 {
     auto ymd = parseDate(text);
-    if (!ymd)
+    // Dates this school's records can hold; anything else is a typing slip.
+    if (!ymd || ymd->year() < year(2000) || ymd->year() > year(2100))
         return std::nullopt;
     return isoDate(sys_days(*ymd));
 }

@@ -23,10 +23,10 @@ const std::string& decoyHash()
 } // namespace
 
 SignIn signIn(Connection& db, LoginThrottle& throttle, const Credentials& credentials, DeviceInfo device,
-              std::chrono::system_clock::time_point now)
+              const std::string& clientAddress, std::chrono::system_clock::time_point now)
 {
     SignIn outcome;
-    if (auto wait = throttle.retryAfter(credentials.username, now)) {
+    if (auto wait = throttle.retryAfter(credentials.username, clientAddress, now)) {
         outcome.result = SignIn::Result::Throttled;
         outcome.retryAfter = *wait;
         return outcome;
@@ -34,7 +34,7 @@ SignIn signIn(Connection& db, LoginThrottle& throttle, const Credentials& creden
     auto user = UserRepository(db).find(credentials.username);
     bool ok = verifyPassword(user ? user->passwordHash : decoyHash(), credentials.password) && user;
     if (!ok) {
-        throttle.recordFailure(credentials.username, now);
+        throttle.recordFailure(credentials.username, clientAddress, now);
         return outcome;
     }
     throttle.recordSuccess(credentials.username);

@@ -1,7 +1,7 @@
 #pragma once
 // Signing in and out. A sign-in gets a new token (32 random bytes, kept only
 // as SHA-256, valid 30 days) bound to the client's device; failed attempts
-// are counted per user name by the throttle.
+// are counted per user name and per client address by the throttle.
 
 #include "core/database.h"
 #include "domain/actor.h"
@@ -36,8 +36,9 @@ struct SignIn {
     std::int64_t deviceId = 0;
 };
 
+// `clientAddress` is the address the request came from ("" when unknown).
 SignIn signIn(Connection& db, LoginThrottle& throttle, const Credentials& credentials, DeviceInfo device,
-              std::chrono::system_clock::time_point now);
+              const std::string& clientAddress, std::chrono::system_clock::time_point now);
 // Revokes the token the actor signed in with.
 void signOut(Connection& db, const Actor& actor, const std::string& now);
 // The user of a live token, or nothing.

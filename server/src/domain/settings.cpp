@@ -64,4 +64,14 @@ LateRule changeLateRule(Connection& db, const Actor& actor, const std::string& n
     return after;
 }
 
+Cents loadMaxAmount(Connection& db)
+{
+    if (auto value = readSetting(db, "max_amount_cents"))
+        if (auto cents = parseInteger(*value); cents && *cents > 0)
+            return *cents;
+    return kDefaultMaxAmount;
+}
+
+void saveMaxAmount(Connection& db, Cents maxAmount) { writeSetting(db, "max_amount_cents", std::to_string(maxAmount)); }
+
 } // namespace vestra

@@ -21,6 +21,12 @@ struct LateRule {
 
 inline constexpr long kMaxLateDays = 3650;
 
+// The largest amount (fees, a payment) the school accepts: a setting, by
+// default 100,000,000 pounds.
+inline constexpr Cents kDefaultMaxAmount = 100'000'000 * 100LL;
+Cents loadMaxAmount(Connection& db);
+void saveMaxAmount(Connection& db, Cents maxAmount);
+
 LateRule loadLateRule(Connection& db);
 void saveLateRule(Connection& db, const LateRule& rule);
 

@@ -3,6 +3,7 @@
 #include "core/time_util.h"
 #include "domain/section_repository.h"
 #include "domain/sector_repository.h"
+#include "domain/settings.h"
 #include "domain/system_lists.h"
 #include "input/field_reader.h"
 
@@ -156,7 +157,7 @@ void readPhones(FieldReader& in, StudentRow& r)
     }
 }
 
-std::optional<Cents> readMoney(FieldReader& in, const std::string& key)
+std::optional<Cents> readMoney(FieldReader& in, const std::string& key, Cents maxAmount)
 {
     auto value = in.number(key);
     if (!value)
@@ -166,15 +167,19 @@ std::optional<Cents> readMoney(FieldReader& in, const std::string& key)
         in.errors().add(key, "يجب أن يكون المبلغ رقماً موجباً ضمن الحد المعقول.");
         return std::nullopt;
     }
+    if (*cents > maxAmount) {
+        in.errors().add(key, "المبلغ يتجاوز الحد الأعلى المسموح (" + std::to_string(maxAmount / 100) + ").");
+        return std::nullopt;
+    }
     return cents;
 }
 
 // Fees, discount and the net due; transport is charged only to students who
 // come by bus.
-void readFees(FieldReader& in, const std::string& transportationType, AccountRow& a)
+void readFees(FieldReader& in, const std::string& transportationType, Cents maxAmount, AccountRow& a)
 {
-    a.baseFee = readMoney(in, "base_amount").value_or(0);
-    a.transportFee = readMoney(in, "transport_fees").value_or(0);
+    a.baseFee = readMoney(in, "base_amount", maxAmount).value_or(0);
+    a.transportFee = readMoney(in, "transport_fees", maxAmount).value_or(0);
     if (transportationType != "bus")
         a.transportFee = 0;
     a.discountPercent = in.number("discount").value_or(0);
@@ -252,7 +257,7 @@ void readStudentInput(Connection& db, const json& fields, StudentRow& r, Validat
     readSector(db, in, r);
     readSchooling(in, r);
     readPhones(in, r);
-    readFees(in, r.transportationType, r.account);
+    readFees(in, r.transportationType, loadMaxAmount(db), r.account);
 }
 
 } // namespace vestra

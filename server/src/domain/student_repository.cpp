@@ -159,10 +159,11 @@ std::optional<StudentRow> StudentRepository::find(const std::string& id, bool in
     return readRow(q);
 }
 
-PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page)
+PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page,
+                                   std::optional<std::int64_t> knownTotal)
 {
     PageResult result;
-    result.total = count(filter);
+    result.total = knownTotal ? *knownTotal : count(filter);
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string(kSelect) + kFrom + w.sql +
                          " ORDER BY s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?");
@@ -177,7 +178,10 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
 std::int64_t StudentRepository::count(const StudentFilter& filter)
 {
     Where w = buildWhere(filter);
-    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + kCountFrom + w.sql);
+    // Every student has exactly one account, so without a filter on the
+    // account the students alone give the count.
+    bool needsAccount = filter.status || filter.lateOnly;
+    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + (needsAccount ? kCountFrom : "FROM students s ") + w.sql);
     w.bind(q);
     return q.step() ? q.int64(0) : 0;
 }
@@ -186,13 +190,14 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
 {
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
-                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) ") +
+                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
                          kCountFrom + w.sql);
     w.bind(q);
     AccountSummary s;
     if (q.step()) {
         s.totalRemaining = q.int64(0);
         s.owingCount = q.int64(1);
+        s.count = q.int64(2);
     }
     return s;
 }
@@ -205,6 +210,25 @@ std::vector<PaymentRow> StudentRepository::payments(std::int64_t accountId)
     std::vector<PaymentRow> out;
     while (q.step())
         out.push_back({q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)});
+    return out;
+}
+
+std::map<std::int64_t, std::vector<PaymentRow>> StudentRepository::paymentsOf(const std::vector<std::int64_t>& accountIds)
+{
+    std::map<std::int64_t, std::vector<PaymentRow>> out;
+    if (accountIds.empty())
+        return out;
+    std::string sql = "SELECT id, financial_account_id, amount, payment_date, receipt_number, created_at "
+                      "FROM payments WHERE financial_account_id IN (?";
+    for (std::size_t i = 1; i < accountIds.size(); ++i)
+        sql += ", ?";
+    sql += ") ORDER BY financial_account_id, payment_date, id";
+    auto q = db_.prepare(sql);
+    int index = 1;
+    for (auto id : accountIds)
+        q.bind(index++, id);
+    while (q.step())
+        out[q.int64(1)].push_back({q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)});
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "domain/settings.h"
 #include "domain/student_records.h"
 
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct PageResult {
 struct AccountSummary {
     Cents totalRemaining = 0;
     std::int64_t owingCount = 0;
+    std::int64_t count = 0; // students matching the filter
 };
 
 class StudentRepository {
@@ -37,10 +39,13 @@ public:
     explicit StudentRepository(Connection& db) : db_(db) {}
 
     std::optional<StudentRow> find(const std::string& id, bool includeDeleted = false);
-    PageResult page(const StudentFilter& filter, std::int64_t page);
+    // `knownTotal`: the count when the caller already has it (from summary()).
+    PageResult page(const StudentFilter& filter, std::int64_t page, std::optional<std::int64_t> knownTotal = {});
     AccountSummary summary(const StudentFilter& filter);
     std::int64_t count(const StudentFilter& filter);
     std::vector<PaymentRow> payments(std::int64_t accountId);
+    // The payments of several accounts (a page) in one query, by account id.
+    std::map<std::int64_t, std::vector<PaymentRow>> paymentsOf(const std::vector<std::int64_t>& accountIds);
 
     void insert(const StudentRow& row);
     void update(const StudentRow& row);

@@ -113,4 +113,29 @@ std::optional<double> FieldReader::number(const std::string& key)
     return std::nullopt;
 }
 
+bool onlyVisibleCharacters(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        std::uint32_t code = *p;
+        int length = code < 0x80 ? 1 : (code & 0xE0) == 0xC0 ? 2 : (code & 0xF0) == 0xE0 ? 3 : 4;
+        if (end - p < length)
+            return false;
+        if (length > 1) {
+            code &= 0x3F >> (length - 1);
+            for (int i = 1; i < length; ++i)
+                code = (code << 6) | (p[i] & 0x3F);
+        }
+        p += length;
+        bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        bool invisible = code == 0xAD || (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+                         (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB) ||
+                         code == 0x061C;
+        if (control || invisible)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vestra

@@ -42,6 +42,10 @@ private:
 };
 
 std::string trim(std::string_view text);
+// True when every character of the (UTF-8) text shows: no control
+// characters and no invisible formatting marks (zero-width characters,
+// direction overrides, byte order marks). Plain spaces are allowed.
+bool onlyVisibleCharacters(std::string_view text);
 std::optional<std::int64_t> parseInteger(std::string_view text);
 std::optional<double> parseNumber(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ Commands:
   serve      --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
              [--insecure-http] [--port-file F] [--quiet]
   backup     --data DIR --to FILE
-  settings   --data DIR [--school-year-start YYYY-MM-DD]
+  settings   --data DIR [--school-year-start YYYY-MM-DD] [--max-amount N]
 
 Run "vestra-server COMMAND --help" for the details of one command.
 )";
@@ -81,10 +82,11 @@ Stops cleanly on SIGINT or SIGTERM.
 Copies the database to FILE with SQLite's online backup, safe while the
 server runs. Photos live in DIR/photos; copy that folder as well.
 )"},
-    {"settings", R"(vestra-server settings --data DIR [--school-year-start YYYY-MM-DD]
+    {"settings", R"(vestra-server settings --data DIR [--school-year-start YYYY-MM-DD] [--max-amount N]
 
 Shows the school settings; with --school-year-start sets the first day of
-the school year used by the late-payer rule.
+the school year used by the late-payer rule; with --max-amount the largest
+amount in pounds (fees, a payment) the server accepts (default 100000000).
 )"},
 };
 
@@ -285,16 +287,16 @@ int serve(const Options& options)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A connection costs a descriptor and nothing more: allow as many as
+    // the system lets this process have.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     AppContext app(dataDir);
     auto server = makeServer(app, tls, !options.flag("--quiet"));
-    int port = listen.port;
-    if (port == 0)
-        port = server->bind_to_any_port(listen.host);
-    else if (!server->bind_to_port(listen.host, port))
-        port = -1;
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + listen.host + ":" + std::to_string(listen.port));
+    int port = server->bind(listen.host, listen.port);
 
     if (auto portFile = options.value("--port-file")) {
         std::ofstream out(*portFile + ".part");
@@ -310,13 +312,11 @@ int serve(const Options& options)
         int received = 0;
         sigwait(&signals, &received);
         std::cerr << "🛑 [SERVER] stopping\n";
-        // The accept loop may not have started yet; stop() needs it running.
-        while (!server->is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server->stop();
     });
     stopper.detach();
-    server->listen_after_bind();
+    server->start();
+    server->wait();
     return 0;
 }
 
@@ -364,8 +364,15 @@ int settings(const Options& options)
         rule.schoolYearStart = *date;
         saveLateRule(db, rule);
     }
+    if (auto max = options.value("--max-amount")) {
+        auto pounds = parseInteger(*max);
+        if (!pounds || *pounds < 1 || *pounds > 1'000'000'000'000LL)
+            throw std::invalid_argument("--max-amount must be a whole number of pounds above 0");
+        saveMaxAmount(db, *pounds * 100);
+    }
     std::cout << "school_year_start    " << rule.schoolYearStart << "\nlate_days_threshold  " << rule.daysThreshold
-              << "\nlate_max_paid_amount " << rule.maxPaid / 100 << '\n';
+              << "\nlate_max_paid_amount " << rule.maxPaid / 100 << "\nmax_amount           " << loadMaxAmount(db) / 100
+              << '\n';
     return 0;
 }
 
