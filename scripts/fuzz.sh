@@ -6,6 +6,7 @@
 #   sign_in_answer_fuzzer    the sign-in answer (token, device id)
 #   home_stats_fuzzer        the dashboard figures, answer and cache row
 #   app_stats_fuzzer         the statistics report, answer and cache row
+#   late_payers_settings_fuzzer  the late-payer conditions answer
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -23,6 +24,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
   home_stats_fuzzer app_stats_fuzzer
+cmake --build "$build" --target late_payers_settings_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -37,3 +39,4 @@ run students_page_fuzzer students_page
 run sign_in_answer_fuzzer sign_in_answer
 run home_stats_fuzzer home_stats
 run app_stats_fuzzer app_stats
+run late_payers_settings_fuzzer late_payers_settings

@@ -1,8 +1,11 @@
 #include "features/main/presentation/pages/main_tab_pages.h"
 
+#include "app.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/settings/presentation/pages/settings_constants_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
@@ -10,9 +13,11 @@
 
 namespace {
 
+// The settings screen; its sign-out tells the application-wide AuthBloc.
 QWidget* settingsPage()
 {
-    return new PlaceholderPage(QStringLiteral("الإعدادات"), true);
+    VestraApp* app = VestraApp::instance();
+    return new SettingsPage(app ? app->authBloc() : nullptr);
 }
 
 } // namespace
@@ -25,7 +30,8 @@ HomeDestinations homeDestinations()
     destinations.latePayers = [] { return new LateStudentsPage(); };
     destinations.settings = settingsPage;
     destinations.studentForm = [] { return new AddStudentPage(); };
-    // installments and systemLists join with their screens.
+    destinations.systemLists = [] { return new SettingsConstantsPage(); };
+    // installments joins with its screen.
     return destinations;
 }
 
