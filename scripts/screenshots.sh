@@ -4,7 +4,10 @@
 # vestra-server on 127.0.0.1 and drives the whole program offscreen) with
 # picture taking switched on. Among them the student form: new (07), with
 # its field errors (08) and in edit mode (10), and the registered student
-# found in the list with its photo (09).
+# found in the list with its photo (09); the system lists administration
+# with its sections and grades cards open (15). The settings screen and its
+# dialogs (14) and the lists page's swipe and add dialog (15-…) are written
+# by tests/features/settings when they run with VESTRA_SHOT_DIR set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
