@@ -13,6 +13,8 @@
 #include "core/utils/screen_scale.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
+#include "features/settings/presentation/pages/settings_constants_page.h"
 #include "features/students/data/datasources/student_photo_remote_data_source.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -171,4 +173,6 @@ void VestraApp::registerRoutes()
     AppRouter::registerRoute(QStringLiteral("/"), [] { return new SplashPage; });
     AppRouter::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(authBloc()); });
     AppRouter::registerRoute(QStringLiteral("/home"), [] { return new MainLayout; });
+    // The system lists administration, opened by the student form.
+    AppRouter::registerRoute(AddStudentPage::listsAdministrationRoute, [] { return new SettingsConstantsPage; });
 }

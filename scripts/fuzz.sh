@@ -8,6 +8,7 @@
 #   app_stats_fuzzer         the statistics report, answer and cache row
 #   installment_fuzzer       the installment record, server rows and cache rows
 #   server_request_fuzzer    vestra-server's request target and multipart readers
+#   late_payers_settings_fuzzer  the late-payer conditions answer
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -24,7 +25,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVESTRA_FUZZ=ON -DVESTRA_BUILD_TESTS=OFF -DVESTRA_BUILD_SERVER=OFF -DVESTRA_BUILD_CLIENT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
-  home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer
+  home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer late_payers_settings_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -41,3 +42,4 @@ run home_stats_fuzzer home_stats
 run app_stats_fuzzer app_stats
 run installment_fuzzer installment
 run server_request_fuzzer server_request
+run late_payers_settings_fuzzer late_payers_settings

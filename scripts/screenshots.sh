@@ -6,7 +6,10 @@
 # its field errors (08) and in edit mode (10), and the registered student
 # found in the list with its photo (09). The installments screen (12: the
 # list with a chip chosen, 13: the desktop grid) comes from its screen test
-# over a fixed list.
+# over a fixed list; the system lists administration
+# with its sections and grades cards open (15). The settings screen and its
+# dialogs (14) and the lists page's swipe and add dialog (15-…) are written
+# by tests/features/settings when they run with VESTRA_SHOT_DIR set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

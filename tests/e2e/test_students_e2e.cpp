@@ -8,9 +8,19 @@
 #include "core/platform/platform_services.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
+#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "features/settings/presentation/pages/settings_constants_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/presentation/widgets/settings_tile.h"
+#include "features/settings/presentation/widgets/system_list_card.h"
+#include "shared/widgets/desktop_sidebar.h"
+#include <QComboBox>
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "core/network/dio_client.h"
+#include "core/di/service_locator.h"
 #include "core/storage/memory_secure_store.h"
+#include "core/storage/secure_store.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/financial_card.h"
@@ -36,6 +46,7 @@
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_search_bar.h"
+#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
@@ -477,6 +488,67 @@ private Q_SLOTS:
         QVERIFY(stats->distributionChart() && stats->distributionChart()->barCount() > 0);
         QCOMPARE(stats->monthlyChart()->barCount(), 12);
         shoot("11-statistics", {400, 800, 1280}, 1000); // after the charts' animations
+    }
+
+    // The lists administration from the student form's settings button:
+    // a section added there is offered by the form when it comes back.
+    void addsASectionThatTheFormOffers()
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout); // signed in
+        QTRY_VERIFY_WITH_TIMEOUT(toastsShown().isEmpty(), 10000);
+        clickTab(*layout, 0);
+        QTRY_VERIFY(homePage());
+        // The dashboard's quick link opens the page too.
+        QTest::mouseClick(homePage()->quickLink(HomePage::Link::SystemLists), Qt::LeftButton);
+        SettingsConstantsPage* lists = nullptr;
+        QTRY_VERIFY((lists = qobject_cast<SettingsConstantsPage*>(top())));
+        lists->card(SettingsConstantsPage::Card::Sections)->setExpanded(true);
+        lists->card(SettingsConstantsPage::Card::Grades)->setExpanded(true);
+        shoot("15-system-lists", {400, 800, 1280});
+        QTest::mouseClick(lists->header()->leading(), Qt::LeftButton); // back
+        QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
+
+        QTest::mouseClick(homePage()->quickLink(HomePage::Link::StudentForm), Qt::LeftButton);
+        AddStudentPage* form = nullptr;
+        QTRY_VERIFY((form = qobject_cast<AddStudentPage*>(top())));
+        window()->resize(800, 860); // the form's settings button shows below desktop widths
+        QTRY_VERIFY(form->settingsButton() && form->settingsButton()->isVisible());
+        QTest::mouseClick(form->settingsButton(), Qt::LeftButton);
+        QTRY_VERIFY((lists = qobject_cast<SettingsConstantsPage*>(top())));
+        SystemListCard* sections = lists->card(SettingsConstantsPage::Card::Sections);
+        sections->setExpanded(true);
+        sections->addButton()->click();
+        AddListEntryDialog* dialog = lists->addDialog();
+        QVERIFY(dialog);
+        typeText(dialog->nameField(), QStringLiteral("شعبة النخبة"));
+        const int grade = dialog->gradeDropdown()->comboBox()->findText(QStringLiteral("أول - ابتدائي"));
+        QVERIFY(grade >= 0);
+        dialog->gradeDropdown()->comboBox()->setCurrentIndex(grade);
+        Q_EMIT dialog->gradeDropdown()->comboBox()->activated(grade);
+        dialog->saveButton()->click();
+        // (A tablet-wide window: the notice is a snack bar, not a toast.)
+        QTRY_VERIFY_WITH_TIMEOUT(!lists->addDialog(), 15000);
+        QVERIFY(sections->shownNames().contains(QStringLiteral("شعبة النخبة")));
+        // The snack bar leaves before its page does.
+        QTRY_VERIFY_WITH_TIMEOUT(window()->findChildren<AppSnackBar*>().isEmpty(), 10000);
+        QTest::mouseClick(lists->header()->leading(), Qt::LeftButton); // back to the form
+        QTRY_COMPARE(top(), static_cast<QWidget*>(form));
+
+        const auto choose = [](FormDropdown* dropdown, const QString& name) {
+            const int index = dropdown->comboBox()->findText(name);
+            if (index < 0)
+                return false;
+            dropdown->comboBox()->setCurrentIndex(index);
+            Q_EMIT dropdown->comboBox()->activated(index);
+            return true;
+        };
+        QVERIFY(choose(form->dropdown(AddStudentPage::List::Stage), QStringLiteral("ابتدائي")));
+        QVERIFY(choose(form->dropdown(AddStudentPage::List::Grade), QStringLiteral("أول")));
+        QVERIFY(choose(form->dropdown(AddStudentPage::List::Section), QStringLiteral("شعبة النخبة")));
+        window()->resize(1280, 860);
+        QTest::mouseClick(form->header()->leading(), Qt::LeftButton); // back, nothing registered
+        QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
     }
 
     void cleanupTestCase() { m_startup.reset(); }

@@ -11,6 +11,10 @@
 #include "features/home/data/datasources/home_local_data_source_impl.h"
 #include "features/home/data/datasources/home_remote_data_source_impl.h"
 #include "features/home/data/repositories/home_repository_impl.h"
+#include "features/settings/data/datasources/settings_remote_data_source_impl.h"
+#include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
+#include "features/settings/data/repositories/settings_repository_impl.h"
+#include "features/settings/data/repositories/system_lists_repository_impl.h"
 #include "features/stats/data/datasources/stats_local_data_source_impl.h"
 #include "features/stats/data/datasources/stats_remote_data_source_impl.h"
 #include "features/stats/data/repositories/stats_repository_impl.h"
@@ -93,4 +97,15 @@ QCoro::Task<> initDependencies()
     // 18.
     registry.registerLazySingleton<AuthRepository>(
         [] { return std::make_shared<AuthRepositoryImpl>(sl<AuthRemoteDataSource>(), sl<SecureStore>()); });
+
+    // The late-payer conditions (settings screen), and the changes of the
+    // system lists made by their administration page.
+    registry.registerLazySingleton<SettingsRemoteDataSource>(
+        [] { return std::make_shared<SettingsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    registry.registerLazySingleton<SettingsRepository>(
+        [] { return std::make_shared<SettingsRepositoryImpl>(sl<SettingsRemoteDataSource>()); });
+    registry.registerLazySingleton<SystemListsRemoteDataSource>(
+        [] { return std::make_shared<SystemListsRemoteDataSourceImpl>(sl<HttpClient>()); });
+    registry.registerLazySingleton<SystemListsRepository>(
+        [] { return std::make_shared<SystemListsRepositoryImpl>(sl<SystemListsRemoteDataSource>()); });
 }

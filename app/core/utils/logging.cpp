@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcUi, "vestra.ui")
 Q_LOGGING_CATEGORY(lcPlatform, "vestra.platform")
 Q_LOGGING_CATEGORY(lcHome, "vestra.home")
 Q_LOGGING_CATEGORY(lcStats, "vestra.stats")
+Q_LOGGING_CATEGORY(lcSettings, "vestra.settings")
 
 void installLogFormat()
 {

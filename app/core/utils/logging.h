@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUi)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcHome)
 Q_DECLARE_LOGGING_CATEGORY(lcStats)
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 // Makes every log line begin with the product's own text (emoji and tag,
 // "✅ [DB] Schema created successfully"), not with the category name. Called

@@ -31,7 +31,28 @@ AppHeaderButton::AppHeaderButton(const QIcon& icon, std::function<void()> onTap,
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(m_diameter, m_diameter);
     if (onTap)
-        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+        connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
+            if (!m_busy)
+                onTap();
+        });
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(360.0);
+    m_spin.setDuration(900);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_angle = value.toReal();
+        update();
+    });
+}
+
+void AppHeaderButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (busy)
+        m_spin.start();
+    else
+        m_spin.stop();
+    update();
 }
 
 void AppHeaderButton::setDiameter(int diameter)
@@ -80,7 +101,11 @@ void AppHeaderButton::paintEvent(QPaintEvent*)
     }
     const qreal side = m_diameter * 0.5;
     const QRectF iconRect(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side);
-    if (m_kind) {
+    if (m_busy) {
+        painter.setPen(QPen(m_iconColor, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(iconRect.adjusted(1, 1, -1, -1), int(-m_angle * 16), 270 * 16);
+    } else if (m_kind) {
         AppIcons::paint(painter, iconRect, *m_kind, isEnabled() ? m_iconColor : m_iconColor.darker(130));
     } else if (!icon().isNull()) {
         const QPixmap pixmap =

@@ -3,6 +3,7 @@
 #include "shared/widgets/app_icons.h"
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
@@ -31,6 +32,11 @@ public:
     void setDiameter(int diameter);
     QSize sizeHint() const override;
 
+    // Busy: a small spinning ring in place of the icon, and taps do nothing
+    // (e.g. a sync button while its synchronisation runs).
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -42,4 +48,7 @@ private:
     QColor m_iconColor;
     int m_diameter = 40;
     bool m_hovered = false;
+    bool m_busy = false;
+    qreal m_angle = 0;
+    QVariantAnimation m_spin;
 };

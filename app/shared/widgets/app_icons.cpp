@@ -205,6 +205,63 @@ void drawShape(QPainter& p, AppIcon kind)
         dot(12, 10, 1.1);
         dot(15.5, 10, 1.1);
         break;
+    case AppIcon::Mail:
+        p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+        poly({{3, 6}, {12, 13}, {21, 6}}, false);
+        break;
+    case AppIcon::Lock:
+        p.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+        poly({{8, 10.5}, {8, 7}}, false);
+        poly({{16, 10.5}, {16, 7}}, false);
+        p.drawArc(QRectF(8, 3, 8, 8), 0, 180 * 16);
+        dot(12, 15.5, 1.3);
+        break;
+    case AppIcon::ChevronLeft:
+        poly({{14.5, 6}, {8.5, 12}, {14.5, 18}}, false);
+        break;
+    case AppIcon::ExpandMore:
+        poly({{6, 9.5}, {12, 15.5}, {18, 9.5}}, false);
+        break;
+    case AppIcon::ExpandLess:
+        poly({{6, 14.5}, {12, 8.5}, {18, 14.5}}, false);
+        break;
+    case AppIcon::Bus:
+        p.drawRoundedRect(QRectF(4.5, 3, 15, 15), 3, 3);
+        line(4.5, 11, 19.5, 11);
+        line(4.5, 7, 19.5, 7);
+        dot(8, 14.5, 1.2);
+        dot(16, 14.5, 1.2);
+        line(7, 18, 7, 21);
+        line(17, 18, 17, 21);
+        break;
+    case AppIcon::Institution:
+        poly({{2.5, 9}, {12, 3}, {21.5, 9}}, true);
+        line(5.5, 11.5, 5.5, 17.5);
+        line(10, 11.5, 10, 17.5);
+        line(14, 11.5, 14, 17.5);
+        line(18.5, 11.5, 18.5, 17.5);
+        line(2.5, 20.5, 21.5, 20.5);
+        break;
+    case AppIcon::Classroom:
+        p.drawRect(QRectF(3, 3.5, 18, 12));
+        line(7.5, 15.5, 5, 21);
+        line(16.5, 15.5, 19, 21);
+        line(7, 8, 13, 8);
+        line(7, 11.5, 16, 11.5);
+        break;
+    case AppIcon::NumberedList:
+        line(10, 6, 21, 6);
+        line(10, 12, 21, 12);
+        line(10, 18, 21, 18);
+        line(4.5, 4, 4.5, 8);
+        poly({{3, 10.5}, {6, 10.5}, {3, 13.5}, {6, 13.5}}, false);
+        poly({{3, 16}, {6, 16}, {4.5, 18}, {6, 20}, {3, 20}}, false);
+        break;
+    case AppIcon::Hospital:
+        p.drawRoundedRect(QRectF(3.5, 4, 17, 17), 2, 2);
+        line(12, 8, 12, 16);
+        line(8, 12, 16, 12);
+        break;
     }
 }
 

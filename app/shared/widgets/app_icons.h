@@ -39,6 +39,16 @@ enum class AppIcon {
     School, // a graduation cap
     Document, // a page with a folded corner (PDF statement)
     Chat,     // a speech bubble (WhatsApp message)
+    Mail,         // an envelope
+    Lock,         // a closed padlock (a fixed list)
+    ChevronLeft,  // a row's trailing chevron in a right-to-left list
+    ExpandMore,   // a chevron pointing down (a collapsed card)
+    ExpandLess,   // a chevron pointing up (an expanded card)
+    Bus,
+    Institution,  // a building with columns
+    Classroom,    // a board on an easel
+    NumberedList,
+    Hospital,     // a building with a cross
 };
 
 namespace AppIcons {

@@ -26,7 +26,12 @@ QCoro::Task<Result<bool>> AuthRepositoryImpl::login(QString username, QString pa
 
 QCoro::Task<> AuthRepositoryImpl::logout()
 {
-    co_await m_remote->logout();
+    // Without a stored session there is nothing to end on the server (the
+    // settings screen signs out first and then tells AuthBloc, whose own
+    // sign-out must not send a second, token-less request).
+    const bool signedIn = co_await checkSession();
+    if (signedIn)
+        co_await m_remote->logout();
     try {
         co_await m_tokenStore->remove(SecureStore::authTokenKey);
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "core/utils/responsive.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/circular_image.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/band_shape.h"
 #include "shared/widgets/circular_progress_indicator.h"
@@ -41,37 +42,6 @@ QLabel* whiteText(const QString& text, int pixelSize, QFont::Weight weight, int 
     label->setWordWrap(true);
     return label;
 }
-
-// The emblem cropped into a circle; a white school icon when it is missing.
-class CircularLogo : public QWidget {
-public:
-    CircularLogo(int diameter, QWidget* parent) : QWidget(parent), m_image(kLogoPath)
-    {
-        setFixedSize(diameter, diameter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF circle = rect();
-        if (m_image.isNull()) {
-            AppIcons::paint(painter, circle.adjusted(8, 8, -8, -8), AppIcon::School, Qt::white);
-            return;
-        }
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        painter.setClipPath(clip);
-        const QPixmap scaled = m_image.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                              Qt::SmoothTransformation);
-        painter.drawPixmap(circle, scaled, QRectF(QPointF(0, 0), scaled.size()));
-    }
-
-private:
-    QPixmap m_image;
-};
 
 // The brand-coloured band at the top of the form with rounded lower corners.
 class HeaderBand : public QWidget {
@@ -213,7 +183,7 @@ QWidget* LoginPage::_buildHeader(QWidget* parent)
     m_header->setObjectName(QStringLiteral("loginHeader"));
     auto* layout = new QVBoxLayout(m_header);
     layout->setSpacing(8);
-    layout->addWidget(new CircularLogo(96, m_header), 0, Qt::AlignHCenter);
+    layout->addWidget(new CircularImage(kLogoPath, 96, Qt::white, m_header), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(whiteText(QStringLiteral("مرحباً بعودتك"), 24, QFont::Bold, 255, m_header));
     layout->addWidget(whiteText(QStringLiteral("سجّل دخولك للمتابعة"), 15, QFont::Normal, 200, m_header));

@@ -1,9 +1,12 @@
 #include "features/main/presentation/pages/main_tab_pages.h"
 
+#include "app.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/installments/presentation/pages/installments_page.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/settings/presentation/pages/settings_constants_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
@@ -11,9 +14,11 @@
 
 namespace {
 
+// The settings screen; its sign-out tells the application-wide AuthBloc.
 QWidget* settingsPage()
 {
-    return new PlaceholderPage(QStringLiteral("الإعدادات"), true);
+    VestraApp* app = VestraApp::instance();
+    return new SettingsPage(app ? app->authBloc() : nullptr);
 }
 
 } // namespace
@@ -28,7 +33,7 @@ HomeDestinations homeDestinations()
     destinations.studentForm = [] { return new AddStudentPage(); };
     // The installments screen with its back arrow.
     destinations.installments = [] { return new InstallmentsPage(/*showBackButton=*/true); };
-    // systemLists joins with its screen.
+    destinations.systemLists = [] { return new SettingsConstantsPage(); };
     return destinations;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/error/failures.h"
+#include "features/settings/domain/entities/late_payers_settings.h"
+
+#include <QCoroTask>
+
+// The late-payer conditions on the server; nothing is kept locally. Never
+// throws: a failure carries the Arabic message to show.
+class SettingsRepository {
+public:
+    virtual ~SettingsRepository() = default;
+
+    // The conditions as the server sent them, read leniently
+    // (LatePayersSettings::fromJson: defaults for what is missing).
+    virtual QCoro::Task<Result<LatePayersSettings>> getLatePayersSettings() = 0;
+    virtual QCoro::Task<Result<Unit>> updateLatePayersSettings(qint64 days, double amount) = 0;
+};
