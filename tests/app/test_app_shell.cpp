@@ -122,6 +122,33 @@ private Q_SLOTS:
         QCOMPARE(navigator.depth(), 1);
     }
 
+    // Two pages leave in one turn (a page above the awaited one first): each
+    // wait resumes once with its own page's result, and removals after the
+    // waits ended reach nothing.
+    void pushForResultSurvivesRemovalsInOneTurn()
+    {
+        Navigator navigator;
+        navigator.setRoot(new QLabel("root"));
+        auto* lower = new QLabel("lower");
+        auto* upper = new QLabel("upper");
+        QStringList received;
+        auto waiter = [&](QWidget* page) -> QCoro::Task<> {
+            const QVariant result = co_await navigator.pushForResult(page);
+            received.append(result.toString());
+        };
+        auto lowerTask = waiter(lower);
+        auto upperTask = waiter(upper);
+        navigator.remove(upper, QStringLiteral("upper done"));
+        navigator.remove(lower, QStringLiteral("lower done"));
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received, (QStringList{QStringLiteral("upper done"), QStringLiteral("lower done")}));
+        navigator.push(new QLabel("later"));
+        navigator.pop();
+        QTest::qWait(50);
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(navigator.depth(), 1);
+    }
+
     void textScalesByTheSmallerAxis()
     {
         ScreenScale::setWindowSize({1280, 800});

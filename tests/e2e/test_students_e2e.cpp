@@ -15,6 +15,8 @@
 #include "features/settings/presentation/widgets/settings_tile.h"
 #include "features/settings/presentation/widgets/system_list_card.h"
 #include "shared/widgets/desktop_sidebar.h"
+#include "shared/widgets/nav_item.h"
+#include "features/settings/presentation/widgets/confirm_dialog.h"
 #include <QComboBox>
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "core/network/dio_client.h"
@@ -549,6 +551,27 @@ private Q_SLOTS:
         window()->resize(1280, 860);
         QTest::mouseClick(form->header()->leading(), Qt::LeftButton); // back, nothing registered
         QTRY_VERIFY(qobject_cast<MainLayout*>(top()));
+    }
+
+    // The settings from the desktop sidebar, once the conditions are read:
+    // sign-out leaves only the sign-in screen.
+    void signsOutFromTheSettings()
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout); // signed in
+        QVERIFY(layout->sidebar() && layout->sidebar()->isVisible());
+        QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton);
+        SettingsPage* settings = nullptr;
+        QTRY_VERIFY((settings = qobject_cast<SettingsPage*>(top())));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<LatePayersSettingsLoaded>(settings->bloc()->state()), 15000);
+        QCOMPARE(settings->row(SettingsPage::Row::Logout)->text(), QStringLiteral("تسجيل الخروج"));
+        QTest::mouseClick(settings->row(SettingsPage::Row::Logout), Qt::LeftButton);
+        QVERIFY(settings->logoutDialog());
+        QCOMPARE(settings->logoutDialog()->confirmButton()->text(), QStringLiteral("خروج الآن"));
+        settings->logoutDialog()->confirmButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/login"), 15000);
+        QCOMPARE(AppRouter::navigatorKey()->depth(), 1);
+        QVERIFY(qobject_cast<LoginPage*>(top()));
     }
 
     void cleanupTestCase() { m_startup.reset(); }

@@ -18,18 +18,34 @@ void Navigator::push(QWidget* page)
     Q_EMIT topChanged(page);
 }
 
+namespace {
+
+// One wait for one page: told directly when that page leaves the stack, it
+// then resumes the awaiting coroutine through a queued call of its own.
+// Owned by the waiting coroutine, so a resume still queued when the wait
+// ends goes away with it (a queued resume on the navigator itself would
+// also run for removals posted before the wait moved on, into an awaiter
+// that no longer exists).
+class PageWait : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void left(const QVariant& result);
+};
+
+} // namespace
+
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* page)
 {
-    QPointer<Navigator> self(this);
-    push(page);
     // The navigator lives as long as the main window; if it goes away first
     // the awaiting coroutine simply never resumes.
-    while (self) {
-        const auto [removed, result] = co_await qCoro(this, &Navigator::pageRemoved);
+    PageWait wait;
+    connect(this, &Navigator::pageRemoved, &wait, [&wait, page](QWidget* removed, const QVariant& result) {
         if (removed == page)
-            co_return result;
-    }
-    co_return QVariant();
+            Q_EMIT wait.left(result);
+    });
+    push(page);
+    const QVariant result = co_await qCoro(&wait, &PageWait::left);
+    co_return result;
 }
 
 void Navigator::detach(QWidget* page, const QVariant& result)
@@ -89,3 +105,5 @@ void Navigator::setRoot(QWidget* page)
     page->setFocus();
     Q_EMIT topChanged(page);
 }
+
+#include "navigator.moc"
