@@ -11,6 +11,9 @@
 #include "core/utils/screen_scale.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/main/presentation/pages/main_layout.h"
+#include "features/installments/domain/repositories/installments_repository.h"
+#include "features/installments/presentation/pages/installments_page.h"
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/students/data/datasources/student_photo_remote_data_source.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -89,6 +92,14 @@ VestraApp::VestraApp()
         const auto photos = sl<StudentPhotoRemoteDataSource>();
         co_return co_await photos->fetchPhoto(std::move(address));
     });
+
+    // An installment chosen on the installments screen opens the payment
+    // sheet over the whole window; its closing refreshes that screen's list.
+    InstallmentsPage::setDefaultPaymentSheetOpener(
+        [this](QWidget* page, const Installment& item, InstallmentsPage::SheetClosed closed) {
+            PaymentBottomSheet::open(page->window(), item, sl<InstallmentsRepository>(), studentsBloc(),
+                                     std::move(closed));
+        });
 
     registerRoutes();
     m_window = new AppWindow;
