@@ -9,13 +9,17 @@
 #include "features/installments/data/repositories/installments_repository_impl.h"
 #include "features/installments/presentation/bloc/payment_bloc.h"
 #include "support/async_test.h"
+#include "support/fault_proxy.h"
 #include "support/fake_http_server.h"
 #include "support/vestra_server_process.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <chrono>
+#include <map>
 
 using namespace std::chrono_literals;
 
@@ -266,6 +270,90 @@ private Q_SLOTS:
         QVERIFY(f.hasCopy());
         QCOMPARE(DataVersion::value(), afterVersion);
         QCOMPARE(remainingOf(open[1].accountId), open[1].remainingAmount);
+    }
+
+    // 200 payments through the real data layer and a proxy that spoils the
+    // first request of each (answer dropped after the server recorded it,
+    // connection dropped half-way through the request, or answer held past
+    // the receive time-out); each is retried until it succeeds. Counted
+    // through the server's students list: every receipt exactly once.
+    void exactlyOnceThroughLostAnswers()
+    {
+        if (VestraServerProcess::binary().isEmpty())
+            QSKIP("vestra-server is not part of this build");
+        VestraServerProcess server;
+        const QString error = server.start(10);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        std::map<QString, int> seen; // receipt number → payment requests that reached the proxy
+        int faults = 0;
+        static const QRegularExpression receiptOf(QStringLiteral("\"receipt_number\":\"(\\d+)\""));
+        FaultProxy proxy(quint16(QUrl(server.baseUrl()).port()), [&](const QByteArray& request) {
+            if (!request.startsWith("POST /api/payments"))
+                return FaultProxy::Fault::None;
+            const QString receipt = receiptOf.match(QString::fromUtf8(request)).captured(1);
+            if (seen[receipt]++ > 0)
+                return FaultProxy::Fault::None;
+            const int n = faults++;
+            if (n % 20 == 19)
+                return FaultProxy::Fault::HoldAnswer;
+            return n % 3 == 1 ? FaultProxy::Fault::DropMidRequest : FaultProxy::Fault::DropAnswer;
+        });
+        QVERIFY(proxy.start());
+
+        auto tokens = std::make_shared<MemorySecureStore>();
+        auto client = createDioClient(tokens, proxy.baseUrl());
+        client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
+        const HttpResponse login = runTask(client->post(
+            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
+        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+
+        Fixture f(proxy.baseUrl(), tokens);
+        f.remote = std::make_shared<InstallmentsRemoteDataSourceImpl>([&] {
+            auto quick = createDioClient(tokens, proxy.baseUrl());
+            quick->setTimeouts(HttpTimeouts{2s, 2s, 500ms});
+            return quick;
+        }());
+        f.repository = std::make_shared<InstallmentsRepositoryImpl>(f.remote, f.local);
+        const Result<InstallmentsData> accounts = runTask(f.repository->getInstallments(all, 1, {}));
+        QVERIFY(accounts && accounts->records.size() == 10);
+
+        const QDate day(2026, 3, 9);
+        int retries = 0;
+        for (int i = 0; i < 200; ++i) {
+            const Installment& item = accounts->records[i % 10];
+            const QString receipt = QString::number(700000 + i);
+            bool done = false;
+            for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+                const Result<Unit> result = runTask(f.repository->payAmount(item, receipt, 1.0, day));
+                done = result.has_value();
+                if (!done) {
+                    QCOMPARE(result.error().message, connectionMessage);
+                    ++retries;
+                }
+            }
+            QVERIFY2(done, qPrintable(receipt));
+        }
+        // The client may also resend by itself when a kept connection drops.
+        qInfo("%d retries by the data layer", retries);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(seen[QString::number(700000 + i)] >= 2);
+
+        // Counted at the server.
+        std::map<std::string, int> recorded;
+        const HttpResponse students = runTask(client->get("/api/students", {{"page", "1"}}));
+        QCOMPARE(students.body["data"].size(), size_t(10));
+        for (const auto& student : students.body["data"])
+            for (const auto& payment : student["financial_account"]["payments"])
+                ++recorded[payment["receipt_number"].get<std::string>()];
+        int ours = 0;
+        for (int i = 0; i < 200; ++i) {
+            const auto found = recorded.find(std::to_string(700000 + i));
+            QVERIFY2(found != recorded.end(), "a payment was lost");
+            QCOMPARE(found->second, 1);
+            ++ours;
+        }
+        QCOMPARE(ours, 200);
     }
 };
 
