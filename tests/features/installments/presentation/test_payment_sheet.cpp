@@ -2,7 +2,9 @@
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
+#include "core/constants/app_theme.h"
 #include "support/gated_calls.h"
+#include "support/screenshot.h"
 #include "support/ui_input.h"
 
 #include <QApplication>
@@ -65,6 +67,12 @@ class TestPaymentSheet : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+
     // Digits grouped as typed; the amount sent without separators, the
     // receipt trimmed; pasted letters dropped.
     void typedAmountIsGroupedAndSent()
@@ -156,6 +164,18 @@ private Q_SLOTS:
         QCOMPARE(f.closedCount, 1);
         QTRY_VERIFY(!f.sheet);
         QCOMPARE(f.closedCount, 1);
+    }
+
+    // Picture 17: the sheet with both errors shown, at three widths.
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR"))
+            QSKIP("VESTRA_SHOT_DIR not set");
+        for (int width : {400, 800, 1280}) {
+            Fixture f;
+            f.sheet->confirmButton()->click();
+            saveShot(&f.window, QStringLiteral("17-payment-sheet-errors"), width, 760);
+        }
     }
 };
 

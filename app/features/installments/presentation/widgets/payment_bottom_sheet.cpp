@@ -60,11 +60,14 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The panel's white shows through (a style sheet here would reach the
+    // inputs and the button inside).
+    scroll->viewport()->setAutoFillBackground(false);
     panelLayout->addWidget(scroll);
     auto* content = new QWidget;
     m_content = content;
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget, which turns it on
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(12);
