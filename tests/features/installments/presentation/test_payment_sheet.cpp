@@ -1,5 +1,7 @@
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+#include "features/students/domain/repositories/students_repository.h"
+#include "features/students/presentation/bloc/students_bloc.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
 #include "core/constants/app_theme.h"
@@ -37,6 +39,25 @@ public:
     }
     std::vector<Call> calls;
     GatedCalls<Result<Unit>> gate;
+};
+
+// The students list with one student's parents' phones; fetches counted.
+class FixedStudents : public StudentsRepository {
+public:
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int, QString, std::optional<qint64>) override
+    {
+        ++fetches;
+        Student student;
+        student.id = QStringLiteral("3");
+        student.fatherPhone = QStringLiteral("0944123456");
+        student.motherPhone = QStringLiteral("0933111222");
+        co_return StudentsData{{student}, 1};
+    }
+    QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
+    int fetches = 0;
 };
 
 Installment account()
@@ -144,6 +165,44 @@ private Q_SLOTS:
         QCOMPARE(info.receiptNo, QStringLiteral("77"));
         QVERIFY(!info.fatherPhone && !info.motherPhone); // no students list at hand
         QTRY_VERIFY(!f.sheet);
+    }
+
+    // The phones come from the loaded students list (none for a student who
+    // is not in it); the list is fetched when the sheet opens and again after
+    // the payment so it shows the new figures.
+    void phonesFromTheStudentsList_data()
+    {
+        QTest::addColumn<QString>("studentId");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("in the list") << "3" << true;
+        QTest::newRow("not in the list") << "42" << false;
+    }
+    void phonesFromTheStudentsList()
+    {
+        QFETCH(QString, studentId);
+        QFETCH(bool, found);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto students = std::make_shared<FixedStudents>();
+        auto studentsBloc = StudentsBloc::create(students);
+        auto payments = std::make_shared<GatedPayments>();
+        Installment item = account();
+        item.studentId = studentId;
+        QPointer<PaymentBottomSheet> sheet = PaymentBottomSheet::open(&window, item, payments, studentsBloc, {});
+        QSignalSpy paid(sheet.data(), &PaymentBottomSheet::paid);
+        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(studentsBloc->state()));
+        QCOMPARE(students->fetches, 1);
+        typeText(sheet->receiptField()->lineEdit(), QStringLiteral("5"));
+        typeText(sheet->amountField()->lineEdit(), QStringLiteral("100"));
+        sheet->confirmButton()->click();
+        payments->gate.answer(0, Unit{});
+        QTRY_COMPARE(paid.size(), 1);
+        const auto info = paid[0][0].value<PaymentReceiptInfo>();
+        QCOMPARE(info.fatherPhone, found ? std::optional<QString>(QStringLiteral("0944123456")) : std::nullopt);
+        QCOMPARE(info.motherPhone, found ? std::optional<QString>(QStringLiteral("0933111222")) : std::nullopt);
+        QTRY_COMPARE(students->fetches, 2);
+        studentsBloc->close();
     }
 
     // × and Escape close it when idle; the page hears of it once.
