@@ -15,6 +15,9 @@
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/settings/presentation/pages/settings_constants_page.h"
+#include "features/installments/domain/repositories/installments_repository.h"
+#include "features/installments/presentation/pages/installments_page.h"
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/students/data/datasources/student_photo_remote_data_source.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -99,6 +102,14 @@ VestraApp::VestraApp()
     PdfHelper::preloadAssets();
     // A statement still being built when the program ends finishes first.
     connect(app, &QCoreApplication::aboutToQuit, this, [] { PdfHelper::waitForBuilds(); });
+
+    // An installment chosen on the installments screen opens the payment
+    // sheet over the whole window; its closing refreshes that screen's list.
+    InstallmentsPage::setDefaultPaymentSheetOpener(
+        [this](QWidget* page, const Installment& item, InstallmentsPage::SheetClosed closed) {
+            PaymentBottomSheet::open(page->window(), item, sl<InstallmentsRepository>(), studentsBloc(),
+                                     std::move(closed));
+        });
 
     registerRoutes();
     m_window = new AppWindow;

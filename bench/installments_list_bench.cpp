@@ -172,6 +172,7 @@ void BM_Scroll(benchmark::State& state, bool grid)
 class AnsweringRepository : public InstallmentsRepository {
 public:
     std::string body = serverPage(0, 20);
+    QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
     {
         co_return readInstallmentsPage(Json::parse(body));

@@ -19,7 +19,7 @@ build="${VESTRA_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page
+cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet
 
 out="$root/docs/screenshots"
 mkdir -p "$out"
@@ -31,4 +31,8 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/installments/presentation/test_installments_page" pictures
+# The payment sheet with its errors (17).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/installments/presentation/test_payment_sheet" pictures
 echo "Screens written to $out"

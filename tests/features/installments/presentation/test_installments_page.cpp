@@ -42,6 +42,7 @@ public:
     int perPage = 20;
     int pages = 3;
 
+    QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});

@@ -19,4 +19,7 @@ public:
     // Replaces the copy with `data` (`replace`, page 1) or appends `data`'s
     // records to it (later pages), up to 500 records.
     virtual QCoro::Task<> cacheInstallments(InstallmentsData data, bool replace) = 0;
+
+    // Drops the copy (after a payment changed the figures it holds).
+    virtual QCoro::Task<> invalidateCache() = 0;
 };

@@ -61,3 +61,8 @@ QCoro::Task<> InstallmentsLocalDataSourceImpl::cacheInstallments(InstallmentsDat
     };
     co_await m_database->transaction(std::move(write));
 }
+
+QCoro::Task<> InstallmentsLocalDataSourceImpl::invalidateCache()
+{
+    co_await m_database->invalidateInstallmentsCache();
+}

@@ -14,6 +14,8 @@ public:
 
     QCoro::Task<InstallmentsData> getCachedInstallments(QString filterLabel, int page, QString search) override;
     QCoro::Task<> cacheInstallments(InstallmentsData data, bool replace) override;
+    // DatabaseHelper::invalidateInstallmentsCache.
+    QCoro::Task<> invalidateCache() override;
 
 private:
     std::shared_ptr<DatabaseHelper> m_database;

@@ -2,7 +2,10 @@
 
 #include "features/installments/domain/repositories/installments_data.h"
 
+#include "features/installments/domain/entities/installment.h"
+
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
 
 // The school server's side of the installments list. Failures are thrown:
@@ -14,4 +17,8 @@ public:
     virtual ~InstallmentsRemoteDataSource() = default;
 
     virtual QCoro::Task<InstallmentsData> getInstallments(QString filterLabel, int page, QString search) = 0;
+
+    // Records one payment of `amount` against `item`'s account, dated
+    // `paymentDate` (a local calendar day). Gives nothing on success.
+    virtual QCoro::Task<> payAmount(Installment item, QString receiptNo, double amount, QDate paymentDate) = 0;
 };

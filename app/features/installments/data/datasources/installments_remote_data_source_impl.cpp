@@ -30,6 +30,29 @@ QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallments(
     co_return readInstallmentsPage(response.body);
 }
 
+Json InstallmentsRemoteDataSourceImpl::paymentBody(const Installment& item, const QString& receiptNo, double amount,
+                                                   QDate paymentDate)
+{
+    Json body = Json::object();
+    body["financial_account_id"] = item.accountId.toStdString();
+    body["student_id"] = item.studentId.toStdString();
+    body["payment_date"] = paymentDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    // A double stays a real in the text ("150000.0"), as the server expects.
+    body["amount"] = amount;
+    body["receipt_number"] = receiptNo.trimmed().toStdString();
+    return body;
+}
+
+QCoro::Task<> InstallmentsRemoteDataSourceImpl::payAmount(Installment item, QString receiptNo, double amount,
+                                                          QDate paymentDate)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/payments");
+    request.body = paymentBody(item, receiptNo, amount, paymentDate);
+    co_await _call(std::move(request));
+}
+
 QCoro::Task<HttpResponse> InstallmentsRemoteDataSourceImpl::_call(HttpRequest request)
 {
     try {

@@ -17,6 +17,16 @@ public:
     // and "filter" (the status code, when the label is not "الكل").
     QCoro::Task<InstallmentsData> getInstallments(QString filterLabel, int page, QString search) override;
 
+    // POST "/api/payments" with "financial_account_id", "student_id",
+    // "payment_date" ("yyyy-MM-dd"), "amount" (a real: 150000.0) and
+    // "receipt_number" (trimmed), in that order. The answer's body is not
+    // read. The same call repeated sends the same bytes, so a retry after a
+    // lost answer is recognised by the server as the payment it recorded.
+    QCoro::Task<> payAmount(Installment item, QString receiptNo, double amount, QDate paymentDate) override;
+
+    // The body of a payment request, as sent.
+    static Json paymentBody(const Installment& item, const QString& receiptNo, double amount, QDate paymentDate);
+
 private:
     // Sends one request; a failed one becomes a ServerException with the
     // answer's status and message (first field error, else "message", else

@@ -3,6 +3,8 @@
 #include "features/installments/data/installments_log.h"
 #include "features/installments/data/datasources/installments_local_data_source.h"
 #include "features/installments/data/datasources/installments_remote_data_source.h"
+#include "core/error/exceptions.h"
+#include "core/utils/data_version.h"
 #include "features/installments/domain/entities/installments_filter.h"
 
 #include <QCoroFuture>
@@ -55,6 +57,25 @@ QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallment
     } catch (...) {
     }
     co_return fail(CacheFailure(offlineMessage));
+}
+
+QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item, QString receiptNo, double amount,
+                                                                 QDate paymentDate)
+{
+    try {
+        co_await m_remote->payAmount(std::move(item), std::move(receiptNo), amount, paymentDate);
+        if (m_lastCacheWrite) {
+            const QFuture<void> pending = *m_lastCacheWrite;
+            co_await pending;
+        }
+        co_await m_local->invalidateCache();
+        DataVersion::increment();
+        co_return Unit{};
+    } catch (const ServerException& error) {
+        co_return fail(ServerFailure(error.message));
+    } catch (...) {
+    }
+    co_return fail(ServerFailure(paymentFailedMessage));
 }
 
 void InstallmentsRepositoryImpl::_cacheInBackground(InstallmentsData data, bool replace)

@@ -12,6 +12,7 @@ class InstallmentsRemoteDataSource;
 
 class InstallmentsRepositoryImpl : public InstallmentsRepository {
 public:
+    static inline const QString paymentFailedMessage = QStringLiteral("فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت");
     static inline const QString offlineMessage = QStringLiteral("لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً");
 
     InstallmentsRepositoryImpl(std::shared_ptr<InstallmentsRemoteDataSource> remote,
@@ -20,6 +21,11 @@ public:
     // Server first; an unfiltered, unsearched page is written to the offline
     // copy without waiting (page 1 replaces it, later pages extend it).
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override;
+
+    // Server, then (after any copy write still under way, which would bring
+    // the old figures back) the copy dropped, then DataVersion.
+    QCoro::Task<Result<Unit>> payAmount(Installment item, QString receiptNo, double amount,
+                                        QDate paymentDate) override;
 
 private:
     // Starts writing a page to the offline copy, after the writes before it.

@@ -3,7 +3,10 @@
 #include "core/error/failures.h"
 #include "features/installments/domain/repositories/installments_data.h"
 
+#include "features/installments/domain/entities/installment.h"
+
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
 
 // The installments list, server first with the offline copy behind it.
@@ -17,4 +20,12 @@ public:
     // failure the offline copy answers; when that fails too, a CacheFailure
     // with "لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً".
     virtual QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) = 0;
+
+    // Records a payment of `amount` with receipt number `receiptNo` against
+    // `item`'s account, dated `paymentDate`. Only after the server recorded
+    // it: the offline copy is dropped and DataVersion moves. A ServerFailure
+    // carries the server's text, "خطأ في الاتصال بالخادم" without an answer,
+    // or "فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت" for anything else.
+    virtual QCoro::Task<Result<Unit>> payAmount(Installment item, QString receiptNo, double amount,
+                                                QDate paymentDate) = 0;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <variant>
+
+// Nothing sent yet.
+struct PaymentInitial {
+    bool operator==(const PaymentInitial&) const = default;
+};
+
+// The payment is on its way to the server.
+struct PaymentLoading {
+    bool operator==(const PaymentLoading&) const = default;
+};
+
+// The server recorded the payment.
+struct PaymentSuccess {
+    bool operator==(const PaymentSuccess&) const = default;
+};
+
+// The payment was not recorded (or its answer was lost); `errorMessage` is
+// the repository's text.
+struct PaymentError {
+    QString errorMessage;
+    bool operator==(const PaymentError&) const = default;
+};
+
+using PaymentState = std::variant<PaymentInitial, PaymentLoading, PaymentSuccess, PaymentError>;

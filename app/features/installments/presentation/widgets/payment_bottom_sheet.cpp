@@ -1,0 +1,291 @@
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
+#include "features/installments/presentation/bloc/payment_bloc.h"
+#include "features/students/presentation/bloc/students_bloc.h"
+#include "shared/formatters/currency_input_formatter.h"
+#include "shared/widgets/app_notification.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The receipt number: its digits only (Arabic-Indic digits become Western).
+class ReceiptDigitsFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const TextEditingValue kept = CurrencyInputFormatter::digitsOnly(TextEditingValue{input, pos});
+        input = kept.text;
+        pos = kept.caret;
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<InstallmentsRepository> repository,
+                                       std::shared_ptr<StudentsBloc> studentsBloc, QWidget* host)
+    : QWidget(host),
+      installmentItem(std::move(item)),
+      m_bloc(PaymentBloc::create(std::move(repository))),
+      m_studentsBloc(std::move(studentsBloc))
+{
+    setObjectName(QStringLiteral("paymentBottomSheet"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("paymentSheetPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#paymentSheetPanel { background: %1; border-top-left-radius: 20px;"
+                                          " border-top-right-radius: 20px; }")
+                               .arg(AppColors::surface.name()));
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's white shows through (a style sheet here would reach the
+    // inputs and the button inside).
+    scroll->viewport()->setAutoFillBackground(false);
+    panelLayout->addWidget(scroll);
+    auto* content = new QWidget;
+    m_content = content;
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget, which turns it on
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("تسديد قسط مالي"), content);
+    title->setFont(AppTheme::font(18, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textPrimary.name()));
+    auto* close = new QToolButton(content);
+    close->setObjectName(QStringLiteral("paymentCloseButton"));
+    close->setText(QStringLiteral("×"));
+    close->setFont(AppTheme::font(22, QFont::Bold));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(QStringLiteral("إغلاق"));
+    connect(close, &QToolButton::clicked, this, &PaymentBottomSheet::dismiss);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+
+    auto* card = new QWidget(content);
+    card->setObjectName(QStringLiteral("paymentStudentCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#paymentStudentCard { background: %1; border-radius: 12px; }")
+                            .arg(AppColors::background.name()));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(14, 10, 14, 10);
+    auto* name = new QLabel(QStringLiteral("👤 ") + installmentItem.studentFullName, card);
+    name->setObjectName(QStringLiteral("paymentStudentName"));
+    name->setFont(AppTheme::font(16, QFont::Bold));
+    name->setWordWrap(true);
+    auto* grade = new QLabel(installmentItem.gradeLabel, card);
+    grade->setFont(AppTheme::font(13));
+    grade->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+    cardLayout->addWidget(name);
+    cardLayout->addWidget(grade);
+    layout->addWidget(card);
+
+    m_receipt = new CustomTextField(QStringLiteral("رقم الإيصال الورقي"), QStringLiteral("مثال: 45012"), false, {},
+                                    nullptr, {}, content);
+    m_receipt->lineEdit()->setValidator(new ReceiptDigitsFilter(m_receipt->lineEdit()));
+    m_receipt->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_receipt->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(m_receipt);
+
+    m_amount = new CustomTextField(QStringLiteral("المبلغ المراد تسديده (ل.س)"), QStringLiteral("أدخل المبلغ..."),
+                                   false, {}, nullptr, {}, content);
+    CurrencyInputFormatter::install(m_amount->lineEdit());
+    m_amount->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_amount->lineEdit()->setFont(AppTheme::font(20, QFont::Bold));
+    layout->addWidget(m_amount);
+
+    m_button = new CustomButton(QStringLiteral("تأكيد وحفظ الدفعة"), [this] { _submit(); }, false, content);
+    m_button->setObjectName(QStringLiteral("paymentConfirmButton"));
+    layout->addWidget(m_button);
+
+    // Typing clears the input's own error only.
+    connect(m_receipt->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!m_receipt->errorText().isEmpty())
+            m_receipt->setErrorText({});
+    });
+    connect(m_amount->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!m_amount->errorText().isEmpty())
+            m_amount->setErrorText({});
+    });
+    connect(m_receipt->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_amount->lineEdit()->setFocus(); });
+    connect(m_amount->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!isBusy())
+            _submit();
+    });
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentBottomSheet::_onStateChanged);
+    _applyBusy();
+
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    show();
+    raise();
+    m_receipt->lineEdit()->setFocus();
+
+    // Right after the first drawing: the students at hand for the receipt.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !m_studentsBloc)
+            return;
+        if (!std::holds_alternative<StudentsLoaded>(m_studentsBloc->state()))
+            m_studentsBloc->add(FetchStudents{});
+    });
+}
+
+PaymentBottomSheet* PaymentBottomSheet::open(QWidget* host, const Installment& item,
+                                             std::shared_ptr<InstallmentsRepository> repository,
+                                             std::shared_ptr<StudentsBloc> studentsBloc, std::function<void()> closed)
+{
+    auto* sheet = new PaymentBottomSheet(item, std::move(repository), std::move(studentsBloc), host);
+    if (closed)
+        connect(sheet, &PaymentBottomSheet::closed, host, std::move(closed));
+    QPointer<QWidget> window(host);
+    connect(sheet, &PaymentBottomSheet::paid, host, [window](const PaymentReceiptInfo& info) {
+        if (window)
+            showAppNotification(window, QStringLiteral("تم تسجيل الدفعة (إيصال رقم %1)").arg(info.receiptNo),
+                                AppNotificationType::success);
+    });
+    return sheet;
+}
+
+PaymentBottomSheet::~PaymentBottomSheet()
+{
+    m_bloc->close();
+}
+
+bool PaymentBottomSheet::isBusy() const
+{
+    return _isSubmitting || std::holds_alternative<PaymentLoading>(m_bloc->state());
+}
+
+void PaymentBottomSheet::_submit()
+{
+    if (isBusy())
+        return;
+    const QString receipt = m_receipt->text().trimmed();
+    const QString amountText = m_amount->text().trimmed();
+    if (receipt.isEmpty())
+        m_receipt->setErrorText(QStringLiteral("يرجى إدخال رقم الإيصال"));
+    if (amountText.isEmpty())
+        m_amount->setErrorText(QStringLiteral("يرجى إدخال المبلغ"));
+    if (receipt.isEmpty() || amountText.isEmpty())
+        return;
+    _isSubmitting = true;
+    _applyBusy();
+    const double amount = QString(amountText).remove(u',').toDouble();
+    m_bloc->add(PayInstallmentRequested{installmentItem, amount, receipt});
+}
+
+void PaymentBottomSheet::_onStateChanged()
+{
+    const PaymentState& state = m_bloc->state();
+    if (const auto* error = std::get_if<PaymentError>(&state)) {
+        _isSubmitting = false;
+        _applyBusy();
+        showAppNotification(parentWidget(), PaymentBloc::notificationTextOf(error->errorMessage),
+                            AppNotificationType::error);
+        return;
+    }
+    if (!std::holds_alternative<PaymentSuccess>(state)) {
+        _applyBusy();
+        return;
+    }
+    PaymentReceiptInfo info{installmentItem, m_amount->text(), m_receipt->text().trimmed(), {}, {}};
+    if (m_studentsBloc) {
+        if (const auto* loaded = std::get_if<StudentsLoaded>(&m_studentsBloc->state())) {
+            for (const Student& student : loaded->students) {
+                if (student.id == installmentItem.studentId) {
+                    info.fatherPhone = student.fatherPhone;
+                    info.motherPhone = student.motherPhone;
+                    break;
+                }
+            }
+        }
+        m_studentsBloc->add(FetchStudents{});
+    }
+    _close();
+    Q_EMIT paid(info);
+}
+
+void PaymentBottomSheet::_applyBusy()
+{
+    const bool busy = isBusy();
+    m_receipt->lineEdit()->setEnabled(!busy);
+    m_amount->lineEdit()->setEnabled(!busy);
+    m_amount->lineEdit()->setStyleSheet(
+        QStringLiteral("color: %1;").arg((busy ? AppColors::textMuted : AppColors::primary).name()));
+    m_button->setLoading(busy);
+    m_button->setEnabled(!busy);
+}
+
+void PaymentBottomSheet::dismiss()
+{
+    if (isBusy())
+        return;
+    _close();
+}
+
+void PaymentBottomSheet::_close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool PaymentBottomSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PaymentBottomSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PaymentBottomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
+void PaymentBottomSheet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Bottom of the window, a readable width, at most the window's height.
+    const int width = std::min(this->width(), 560);
+    const int height = std::min(m_content->sizeHint().height() + 4, this->height() - 24);
+    m_panel->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "features/installments/domain/entities/installment.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CustomButton;
+class CustomTextField;
+class InstallmentsRepository;
+class PaymentBloc;
+class QLabel;
+class StudentsBloc;
+
+// What the receipt shows after a recorded payment: the amount as typed (with
+// its separators), the trimmed receipt number and the parents' phones found
+// in the loaded students list (absent when the student is not there).
+struct PaymentReceiptInfo {
+    Installment installment;
+    QString amountText;
+    QString receiptNo;
+    std::optional<QString> fatherPhone;
+    std::optional<QString> motherPhone;
+};
+
+// The payment sheet: rises from the bottom of `host` (the main window) over a
+// dimmed page, for one installment account. Receipt number (digits only) and
+// amount (digits grouped by three as typed); both empty → both errors at
+// once, typing clears only its own. Enter in the receipt moves to the
+// amount, Enter in the amount confirms. While the payment is on its way the
+// inputs, the button and Enter are off and × / Escape do nothing. A failure
+// keeps the sheet and the inputs; success emits paid() and closes.
+// closed() is emitted once whenever the sheet goes; it deletes itself.
+//
+// `studentsBloc` (may be null) is the application-wide students list: asked
+// for its default fetch on opening when not loaded, read for the phones and
+// refreshed after success.
+class PaymentBottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    PaymentBottomSheet(Installment installmentItem, std::shared_ptr<InstallmentsRepository> repository,
+                       std::shared_ptr<StudentsBloc> studentsBloc, QWidget* host);
+    ~PaymentBottomSheet() override;
+
+    const Installment installmentItem;
+
+    CustomTextField* receiptField() const { return m_receipt; }
+    CustomTextField* amountField() const { return m_amount; }
+    CustomButton* confirmButton() const { return m_button; }
+    bool isBusy() const;
+
+    // Opens the sheet over `host`; `closed` runs when it goes. Until the
+    // receipt shows, a recorded payment is confirmed by a notification.
+    static PaymentBottomSheet* open(QWidget* host, const Installment& item,
+                                    std::shared_ptr<InstallmentsRepository> repository,
+                                    std::shared_ptr<StudentsBloc> studentsBloc, std::function<void()> closed);
+
+    // Closes the sheet (ignored while busy).
+    void dismiss();
+
+Q_SIGNALS:
+    void paid(const PaymentReceiptInfo& info);
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _submit();
+    void _onStateChanged();
+    void _applyBusy();
+    void _close();
+
+    std::shared_ptr<PaymentBloc> m_bloc;
+    std::shared_ptr<StudentsBloc> m_studentsBloc;
+    QWidget* m_panel = nullptr;
+    QWidget* m_content = nullptr;
+    CustomTextField* m_receipt = nullptr;
+    CustomTextField* m_amount = nullptr;
+    CustomButton* m_button = nullptr;
+    bool _isSubmitting = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,361 @@
+#include "core/database/database_helper.h"
+#include "core/error/exceptions.h"
+#include "core/network/dio_client.h"
+#include "core/storage/memory_secure_store.h"
+#include "core/utils/clock.h"
+#include "core/utils/data_version.h"
+#include "features/installments/data/datasources/installments_local_data_source_impl.h"
+#include "features/installments/data/datasources/installments_remote_data_source_impl.h"
+#include "features/installments/data/repositories/installments_repository_impl.h"
+#include "features/installments/presentation/bloc/payment_bloc.h"
+#include "support/async_test.h"
+#include "support/fault_proxy.h"
+#include "support/fake_http_server.h"
+#include "support/vestra_server_process.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <map>
+
+using namespace std::chrono_literals;
+
+// Recording a payment: the request as sent, the failure texts, the offline
+// copy and DataVersion touched only after the server recorded it, one
+// request per confirmation, and the real server's answers.
+
+namespace {
+
+const QString all = QStringLiteral("الكل");
+const QString connectionMessage = QStringLiteral("خطأ في الاتصال بالخادم");
+const QString duplicateWarning = QStringLiteral("⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!");
+
+Installment account(const QString& accountId, const QString& studentId, double remaining = 500000)
+{
+    return Installment{accountId, studentId, QStringLiteral("سارة أحمد"), QStringLiteral("الصف الثالث"),
+                       QStringLiteral("partial"), Installment::labelForStatus(QStringLiteral("partial")), remaining};
+}
+
+InstallmentsData onePage()
+{
+    InstallmentsData data;
+    data.records = {account(QStringLiteral("7"), QStringLiteral("3"))};
+    data.totalRecordCount = 1;
+    data.lastPageNumber = 1;
+    return data;
+}
+
+// The data classes over one cache file and one server address.
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<DatabaseHelper> database;
+    std::shared_ptr<InstallmentsLocalDataSourceImpl> local;
+    std::shared_ptr<InstallmentsRemoteDataSourceImpl> remote;
+    std::shared_ptr<InstallmentsRepositoryImpl> repository;
+
+    Fixture(const QString& baseUrl, std::shared_ptr<SecureStore> tokens = std::make_shared<MemorySecureStore>())
+    {
+        database = DatabaseHelper::create(dir.filePath("cache.db"));
+        local = std::make_shared<InstallmentsLocalDataSourceImpl>(database);
+        auto client = createDioClient(std::move(tokens), baseUrl);
+        client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
+        remote = std::make_shared<InstallmentsRemoteDataSourceImpl>(client);
+        repository = std::make_shared<InstallmentsRepositoryImpl>(remote, local);
+    }
+    bool hasCopy()
+    {
+        try {
+            runTask(local->getCachedInstallments(all, 1, {}));
+            return true;
+        } catch (const CacheException&) {
+            return false;
+        }
+    }
+    // Pays through a fresh state machine and waits for its end state.
+    PaymentState pay(const Installment& item, const QString& receipt, double amount)
+    {
+        auto bloc = PaymentBloc::create(repository);
+        bloc->add(PayInstallmentRequested{item, amount, receipt});
+        const bool ended = QTest::qWaitFor([&] {
+            return std::holds_alternative<PaymentSuccess>(bloc->state())
+                   || std::holds_alternative<PaymentError>(bloc->state());
+        }, 10000);
+        return ended ? bloc->state() : PaymentState{PaymentLoading{}};
+    }
+};
+
+QString errorOf(const PaymentState& state)
+{
+    const auto* error = std::get_if<PaymentError>(&state);
+    return error ? error->errorMessage : QStringLiteral("(no error)");
+}
+
+} // namespace
+
+class TestPayment : public QObject {
+    Q_OBJECT
+
+    FakeHttpServer m_fake;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_fake.start()); }
+    void init() { m_fake.clearRequests(); }
+    void cleanup() { Clock::setSource({}); }
+
+    // Keys in order, the amount as a real, the receipt trimmed, the date with
+    // a two-digit month.
+    void requestBodyAsSent_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("receipt");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("whole amount, March")
+            << 250000.0 << " 45012 " << QDate(2026, 3, 5)
+            << R"({"financial_account_id":"7","student_id":"3","payment_date":"2026-03-05","amount":250000.0,"receipt_number":"45012"})";
+        QTest::newRow("fraction, December")
+            << 1500.5 << "9" << QDate(2025, 12, 31)
+            << R"({"financial_account_id":"7","student_id":"3","payment_date":"2025-12-31","amount":1500.5,"receipt_number":"9"})";
+    }
+    void requestBodyAsSent()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, receipt);
+        QFETCH(QDate, date);
+        QFETCH(QString, body);
+        m_fake.on("POST", "/api/payments", FakeResponse::json(201, R"({"data":{"id":1}})"));
+        Fixture f(m_fake.baseUrl());
+        runTask(f.remote->payAmount(account(QStringLiteral("7"), QStringLiteral("3")), receipt, amount, date));
+        const auto requests = m_fake.requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(requests[0].body), body);
+    }
+
+    // The state machine dates the payment from the clock once, and a retry
+    // after midnight still carries the first day.
+    void dateFixedAtFirstSend()
+    {
+        m_fake.on("POST", "/api/payments", FakeResponse::json(500, R"({"message":"تعطل"})"));
+        Clock::setSource([] { return QDateTime(QDate(2026, 3, 9), QTime(23, 59, 50)); });
+        Fixture f(m_fake.baseUrl());
+        auto bloc = PaymentBloc::create(f.repository);
+        const Installment item = account(QStringLiteral("7"), QStringLiteral("3"));
+        bloc->add(PayInstallmentRequested{item, 100.0, QStringLiteral("1")});
+        QTRY_COMPARE(errorOf(bloc->state()), QStringLiteral("تعطل"));
+        Clock::setSource([] { return QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5)); });
+        bloc->add(PayInstallmentRequested{item, 100.0, QStringLiteral("1")});
+        QTRY_COMPARE(m_fake.requests().size(), size_t(2));
+        QTRY_VERIFY(std::holds_alternative<PaymentError>(bloc->state()));
+        for (const RecordedRequest& request : m_fake.requests())
+            QVERIFY2(request.body.find(R"("payment_date":"2026-03-09")") != std::string::npos, request.body.c_str());
+    }
+
+    // A second confirmation while the first is on its way sends nothing.
+    void oneRequestPerConfirmation()
+    {
+        m_fake.on("POST", "/api/payments", FakeResponse::json(201, R"({"data":{"id":1}})", 300ms));
+        Fixture f(m_fake.baseUrl());
+        auto bloc = PaymentBloc::create(f.repository);
+        const PayInstallmentRequested event{account(QStringLiteral("7"), QStringLiteral("3")), 100.0,
+                                            QStringLiteral("1")};
+        bloc->add(event);
+        bloc->add(event);
+        QVERIFY(std::holds_alternative<PaymentLoading>(bloc->state()));
+        QTRY_VERIFY(std::holds_alternative<PaymentSuccess>(bloc->state()));
+        bloc->add(event); // after success: the sheet is closing
+        QTest::qWait(400);
+        QCOMPARE(m_fake.requests().size(), size_t(1));
+    }
+
+    // A failed payment keeps the offline copy and DataVersion; the text is
+    // the server's, or the connection message without an answer.
+    void failuresChangeNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("field error first")
+            << 422 << R"({"message":"عام","errors":{"receipt_number":["The receipt number has already been taken."]}})"
+            << "The receipt number has already been taken.";
+        QTest::newRow("message") << 404 << R"({"message":"الحساب المالي غير موجود."})" << "الحساب المالي غير موجود.";
+        QTest::newRow("no usable answer") << 500 << "<html>" << "خطأ في الاتصال بالخادم";
+        QTest::newRow("no answer at all") << 0 << "" << "خطأ في الاتصال بالخادم";
+    }
+    void failuresChangeNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, message);
+        m_fake.on("POST", "/api/payments", FakeResponse::json(status, body.toStdString()));
+        Fixture f(status == 0 ? QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort())
+                              : m_fake.baseUrl());
+        runTask(f.local->cacheInstallments(onePage(), true));
+        const int version = DataVersion::value();
+        QCOMPARE(errorOf(f.pay(account(QStringLiteral("7"), QStringLiteral("3")), QStringLiteral("1"), 10.0)), message);
+        QVERIFY(f.hasCopy());
+        QCOMPARE(DataVersion::value(), version);
+    }
+
+    void notificationText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server's words") << "The receipt number has already been taken." << duplicateWarning;
+        QTest::newRow("any case, words around") << "Error: RECEIPT Number HAS already BEEN taken (x)" << duplicateWarning;
+        QTest::newRow("other") << "المبلغ مطلوب." << "المبلغ مطلوب.";
+        QTest::newRow("near miss") << "receipt number has been taken" << "receipt number has been taken";
+    }
+    void notificationText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(PaymentBloc::notificationTextOf(message), shown);
+    }
+
+    // The real server: a payment recorded (the copy dropped, DataVersion
+    // moved, the list shows the new remaining amount), the same request
+    // repeated answered with the recorded payment, and a receipt number
+    // taken by another payment refused.
+    void againstVestraServer()
+    {
+        if (VestraServerProcess::binary().isEmpty())
+            QSKIP("vestra-server is not part of this build");
+        VestraServerProcess server;
+        const QString error = server.start(12);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto tokens = std::make_shared<MemorySecureStore>();
+        auto client = createDioClient(tokens, server.baseUrl());
+        const HttpResponse login = runTask(client->post(
+            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
+        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+
+        Fixture f(server.baseUrl(), tokens);
+        const Result<InstallmentsData> before = runTask(f.repository->getInstallments(all, 1, {}));
+        QVERIFY(before);
+        QTRY_VERIFY(f.hasCopy());
+        QList<Installment> open;
+        for (const Installment& item : before->records)
+            if (item.remainingAmount >= 2000)
+                open.append(item);
+        QVERIFY(open.size() >= 2);
+        const Installment& first = open[0];
+
+        const int version = DataVersion::value();
+        QVERIFY(std::holds_alternative<PaymentSuccess>(f.pay(first, QStringLiteral("880001"), 1000.0)));
+        QVERIFY(!f.hasCopy());
+        QCOMPARE(DataVersion::value(), version + 1);
+
+        auto remainingOf = [&](const QString& accountId) {
+            const Result<InstallmentsData> page = runTask(f.repository->getInstallments(all, 1, {}));
+            for (const Installment& item : page->records)
+                if (item.accountId == accountId)
+                    return item.remainingAmount;
+            return -1.0;
+        };
+        QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 1000);
+
+        // The identical request again (an answer lost on the way): the
+        // server answers with the payment it holds, nothing more is paid.
+        QVERIFY(std::holds_alternative<PaymentSuccess>(f.pay(first, QStringLiteral("880001"), 1000.0)));
+        QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 1000);
+
+        // The receipt number on another account: refused, nothing changes.
+        QTRY_VERIFY(f.hasCopy());
+        const int afterVersion = DataVersion::value();
+        const PaymentState taken = f.pay(open[1], QStringLiteral("880001"), 1000.0);
+        QCOMPARE(PaymentBloc::notificationTextOf(errorOf(taken)), duplicateWarning);
+        QVERIFY(f.hasCopy());
+        QCOMPARE(DataVersion::value(), afterVersion);
+        QCOMPARE(remainingOf(open[1].accountId), open[1].remainingAmount);
+    }
+
+    // 200 payments through the real data layer and a proxy that spoils the
+    // first request of each (answer dropped after the server recorded it,
+    // connection dropped half-way through the request, or answer held past
+    // the receive time-out); each is retried until it succeeds. Counted
+    // through the server's students list: every receipt exactly once.
+    void exactlyOnceThroughLostAnswers()
+    {
+        if (VestraServerProcess::binary().isEmpty())
+            QSKIP("vestra-server is not part of this build");
+        VestraServerProcess server;
+        const QString error = server.start(10);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        std::map<QString, int> seen; // receipt number → payment requests that reached the proxy
+        int faults = 0;
+        static const QRegularExpression receiptOf(QStringLiteral("\"receipt_number\":\"(\\d+)\""));
+        FaultProxy proxy(quint16(QUrl(server.baseUrl()).port()), [&](const QByteArray& request) {
+            if (!request.startsWith("POST /api/payments"))
+                return FaultProxy::Fault::None;
+            const QString receipt = receiptOf.match(QString::fromUtf8(request)).captured(1);
+            if (seen[receipt]++ > 0)
+                return FaultProxy::Fault::None;
+            const int n = faults++;
+            if (n % 20 == 19)
+                return FaultProxy::Fault::HoldAnswer;
+            return n % 3 == 1 ? FaultProxy::Fault::DropMidRequest : FaultProxy::Fault::DropAnswer;
+        });
+        QVERIFY(proxy.start());
+
+        auto tokens = std::make_shared<MemorySecureStore>();
+        auto client = createDioClient(tokens, proxy.baseUrl());
+        client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
+        const HttpResponse login = runTask(client->post(
+            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
+        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+
+        Fixture f(proxy.baseUrl(), tokens);
+        f.remote = std::make_shared<InstallmentsRemoteDataSourceImpl>([&] {
+            auto quick = createDioClient(tokens, proxy.baseUrl());
+            quick->setTimeouts(HttpTimeouts{2s, 2s, 500ms});
+            return quick;
+        }());
+        f.repository = std::make_shared<InstallmentsRepositoryImpl>(f.remote, f.local);
+        const Result<InstallmentsData> accounts = runTask(f.repository->getInstallments(all, 1, {}));
+        QVERIFY(accounts && accounts->records.size() == 10);
+
+        const QDate day(2026, 3, 9);
+        int retries = 0;
+        for (int i = 0; i < 200; ++i) {
+            const Installment& item = accounts->records[i % 10];
+            const QString receipt = QString::number(700000 + i);
+            bool done = false;
+            for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+                const Result<Unit> result = runTask(f.repository->payAmount(item, receipt, 1.0, day));
+                done = result.has_value();
+                if (!done) {
+                    QCOMPARE(result.error().message, connectionMessage);
+                    ++retries;
+                }
+            }
+            QVERIFY2(done, qPrintable(receipt));
+        }
+        // The client may also resend by itself when a kept connection drops.
+        qInfo("%d retries by the data layer", retries);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(seen[QString::number(700000 + i)] >= 2);
+
+        // Counted at the server.
+        std::map<std::string, int> recorded;
+        const HttpResponse students = runTask(client->get("/api/students", {{"page", "1"}}));
+        QCOMPARE(students.body["data"].size(), size_t(10));
+        for (const auto& student : students.body["data"])
+            for (const auto& payment : student["financial_account"]["payments"])
+                ++recorded[payment["receipt_number"].get<std::string>()];
+        int ours = 0;
+        for (int i = 0; i < 200; ++i) {
+            const auto found = recorded.find(std::to_string(700000 + i));
+            QVERIFY2(found != recorded.end(), "a payment was lost");
+            QCOMPARE(found->second, 1);
+            ++ours;
+        }
+        QCOMPARE(ours, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPayment)
+#include "test_payment.moc"

@@ -1,0 +1,242 @@
+#include "features/installments/domain/repositories/installments_repository.h"
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+#include "features/students/domain/repositories/students_repository.h"
+#include "features/students/presentation/bloc/students_bloc.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
+#include "core/constants/app_theme.h"
+#include "support/gated_calls.h"
+#include "support/screenshot.h"
+#include "support/ui_input.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+// The payment sheet on the offscreen platform: the inputs and their errors,
+// what is sent, one payment per confirmation, and how it closes.
+
+namespace {
+
+// Payments that wait until the test answers them; the requests are kept.
+class GatedPayments : public InstallmentsRepository {
+public:
+    struct Call {
+        QString receiptNo;
+        double amount;
+    };
+    QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
+    {
+        co_return InstallmentsData{};
+    }
+    QCoro::Task<Result<Unit>> payAmount(Installment, QString receiptNo, double amount, QDate) override
+    {
+        calls.push_back({receiptNo, amount});
+        co_return co_await gate.wait();
+    }
+    std::vector<Call> calls;
+    GatedCalls<Result<Unit>> gate;
+};
+
+// The students list with one student's parents' phones; fetches counted.
+class FixedStudents : public StudentsRepository {
+public:
+    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int, QString, std::optional<qint64>) override
+    {
+        ++fetches;
+        Student student;
+        student.id = QStringLiteral("3");
+        student.fatherPhone = QStringLiteral("0944123456");
+        student.motherPhone = QStringLiteral("0933111222");
+        co_return StudentsData{{student}, 1};
+    }
+    QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
+    int fetches = 0;
+};
+
+Installment account()
+{
+    return Installment{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("سارة أحمد"),
+                       QStringLiteral("الصف الثالث"), QStringLiteral("partial"), QStringLiteral("مسدد جزئي"), 900000};
+}
+
+struct Fixture {
+    QWidget window;
+    std::shared_ptr<GatedPayments> payments = std::make_shared<GatedPayments>();
+    QPointer<PaymentBottomSheet> sheet;
+    int closedCount = 0;
+
+    Fixture()
+    {
+        window.resize(800, 700);
+        window.show();
+        sheet = PaymentBottomSheet::open(&window, account(), payments, nullptr, [this] { ++closedCount; });
+    }
+    QLineEdit* receipt() const { return sheet->receiptField()->lineEdit(); }
+    QLineEdit* amount() const { return sheet->amountField()->lineEdit(); }
+};
+
+} // namespace
+
+class TestPaymentSheet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+
+    // Digits grouped as typed; the amount sent without separators, the
+    // receipt trimmed; pasted letters dropped.
+    void typedAmountIsGroupedAndSent()
+    {
+        Fixture f;
+        f.receipt()->insert(QStringLiteral("45a0b12"));
+        QCOMPARE(f.receipt()->text(), QStringLiteral("45012"));
+        f.amount()->setFocus();
+        for (const QChar digit : QStringLiteral("250000"))
+            typeText(f.amount(), QString(digit));
+        QCOMPARE(f.amount()->text(), QStringLiteral("250,000"));
+        QTest::keyClick(f.amount(), Qt::Key_Return);
+        QCOMPARE(f.payments->calls.size(), size_t(1));
+        QCOMPARE(f.payments->calls[0].amount, 250000.0);
+        QCOMPARE(f.payments->calls[0].receiptNo, QStringLiteral("45012"));
+    }
+
+    // Both empty: both errors at once, nothing sent; typing clears only its own.
+    void emptyInputsShowBothErrors()
+    {
+        Fixture f;
+        f.sheet->confirmButton()->click();
+        QCOMPARE(f.sheet->receiptField()->errorText(), QStringLiteral("يرجى إدخال رقم الإيصال"));
+        QCOMPARE(f.sheet->amountField()->errorText(), QStringLiteral("يرجى إدخال المبلغ"));
+        QVERIFY(f.payments->calls.empty());
+        typeText(f.amount(), QStringLiteral("5"));
+        QCOMPARE(f.sheet->amountField()->errorText(), QString());
+        QCOMPARE(f.sheet->receiptField()->errorText(), QStringLiteral("يرجى إدخال رقم الإيصال"));
+    }
+
+    // Enter in the receipt moves on; while the payment is on its way the
+    // inputs, Enter, the button, × and Escape do nothing; a failure keeps the
+    // sheet and the inputs; success closes it once and reports the receipt.
+    void busyThenFailureThenSuccess()
+    {
+        Fixture f;
+        QSignalSpy paid(f.sheet.data(), &PaymentBottomSheet::paid);
+        f.receipt()->setFocus();
+        typeText(f.receipt(), QStringLiteral("77"));
+        QTest::keyClick(f.receipt(), Qt::Key_Return);
+        QCOMPARE(f.window.focusWidget(), static_cast<QWidget*>(f.amount()));
+        typeText(f.amount(), QStringLiteral("1500"));
+        QTest::keyClick(f.amount(), Qt::Key_Return);
+        QTest::keyClick(f.amount(), Qt::Key_Return);
+        f.sheet->confirmButton()->click();
+        QCOMPARE(f.payments->calls.size(), size_t(1));
+        QVERIFY(f.sheet->isBusy());
+        QVERIFY(!f.receipt()->isEnabled());
+        QVERIFY(!f.amount()->isEnabled());
+        QVERIFY(f.sheet->confirmButton()->isLoading());
+        QTest::keyClick(f.sheet.data(), Qt::Key_Escape);
+        f.sheet->findChild<QToolButton*>(QStringLiteral("paymentCloseButton"))->click();
+        QVERIFY(f.sheet->isVisible());
+
+        f.payments->gate.answer(0, fail(ServerFailure(QStringLiteral("خطأ في الاتصال بالخادم"))));
+        QTRY_VERIFY(!f.sheet->isBusy());
+        QVERIFY(f.amount()->isEnabled());
+        QCOMPARE(f.amount()->text(), QStringLiteral("1,500"));
+        QCOMPARE(f.closedCount, 0);
+
+        f.sheet->confirmButton()->click(); // the retry: the same request
+        QCOMPARE(f.payments->calls.size(), size_t(2));
+        QCOMPARE(f.payments->calls[1].receiptNo, QStringLiteral("77"));
+        f.payments->gate.answer(1, Unit{});
+        QTRY_COMPARE(f.closedCount, 1);
+        QCOMPARE(paid.size(), 1);
+        const auto info = paid[0][0].value<PaymentReceiptInfo>();
+        QCOMPARE(info.amountText, QStringLiteral("1,500"));
+        QCOMPARE(info.receiptNo, QStringLiteral("77"));
+        QVERIFY(!info.fatherPhone && !info.motherPhone); // no students list at hand
+        QTRY_VERIFY(!f.sheet);
+    }
+
+    // The phones come from the loaded students list (none for a student who
+    // is not in it); the list is fetched when the sheet opens and again after
+    // the payment so it shows the new figures.
+    void phonesFromTheStudentsList_data()
+    {
+        QTest::addColumn<QString>("studentId");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("in the list") << "3" << true;
+        QTest::newRow("not in the list") << "42" << false;
+    }
+    void phonesFromTheStudentsList()
+    {
+        QFETCH(QString, studentId);
+        QFETCH(bool, found);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto students = std::make_shared<FixedStudents>();
+        auto studentsBloc = StudentsBloc::create(students);
+        auto payments = std::make_shared<GatedPayments>();
+        Installment item = account();
+        item.studentId = studentId;
+        QPointer<PaymentBottomSheet> sheet = PaymentBottomSheet::open(&window, item, payments, studentsBloc, {});
+        QSignalSpy paid(sheet.data(), &PaymentBottomSheet::paid);
+        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(studentsBloc->state()));
+        QCOMPARE(students->fetches, 1);
+        typeText(sheet->receiptField()->lineEdit(), QStringLiteral("5"));
+        typeText(sheet->amountField()->lineEdit(), QStringLiteral("100"));
+        sheet->confirmButton()->click();
+        payments->gate.answer(0, Unit{});
+        QTRY_COMPARE(paid.size(), 1);
+        const auto info = paid[0][0].value<PaymentReceiptInfo>();
+        QCOMPARE(info.fatherPhone, found ? std::optional<QString>(QStringLiteral("0944123456")) : std::nullopt);
+        QCOMPARE(info.motherPhone, found ? std::optional<QString>(QStringLiteral("0933111222")) : std::nullopt);
+        QTRY_COMPARE(students->fetches, 2);
+        studentsBloc->close();
+    }
+
+    // × and Escape close it when idle; the page hears of it once.
+    void closesByCrossAndEscape_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("×") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closesByCrossAndEscape()
+    {
+        QFETCH(bool, byEscape);
+        Fixture f;
+        if (byEscape)
+            QTest::keyClick(f.sheet.data(), Qt::Key_Escape);
+        else
+            f.sheet->findChild<QToolButton*>(QStringLiteral("paymentCloseButton"))->click();
+        QCOMPARE(f.closedCount, 1);
+        QTRY_VERIFY(!f.sheet);
+        QCOMPARE(f.closedCount, 1);
+    }
+
+    // Picture 17: the sheet with both errors shown, at three widths.
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR"))
+            QSKIP("VESTRA_SHOT_DIR not set");
+        for (int width : {400, 800, 1280}) {
+            Fixture f;
+            f.sheet->confirmButton()->click();
+            saveShot(&f.window, QStringLiteral("17-payment-sheet-errors"), width, 760);
+        }
+    }
+};
+
+QTEST_MAIN(TestPaymentSheet)
+#include "test_payment_sheet.moc"
