@@ -1,5 +1,7 @@
 #include "core/schema.h"
 
+#include "common/search_text.h"
+
 #include <array>
 
 namespace vestra {
@@ -155,6 +157,44 @@ void seedReferenceLists(Connection& db)
     }
 }
 
+// Version 2, "search names": search_name holds the normalised full name
+// (as StudentRepository writes it), refilled here for the rows written
+// before, with an index that lets a search read names without the wide
+// student rows.
+void searchNamesStep(Connection& db)
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    {
+        auto rows = db.prepare("SELECT id, first_name, father_name, grandfather_name, last_name FROM students");
+        while (rows.step())
+            names.emplace_back(rows.text(0), searchNameOf({rows.text(1), rows.optText(2).value_or(""),
+                                                           rows.optText(3).value_or(""), rows.optText(4).value_or("")}));
+    }
+    auto update = db.prepare("UPDATE students SET search_name = ? WHERE id = ?");
+    for (const auto& [id, name] : names) {
+        update.bindAll(name, id).run();
+        update.reset();
+    }
+    // The listing order and the name in one index: a search walks the
+    // newest students in the index and reads only the rows that match. It
+    // replaces students_listing, its prefix, so the planner has one choice.
+    db.exec("CREATE INDEX students_search ON students (deleted_at, created_at, search_name);"
+            "DROP INDEX IF EXISTS students_listing;");
+}
+
+struct MigrationStep {
+    int version;
+    const char* name;
+    void (*apply)(Connection&);
+};
+
+// Applied in order inside the one start-up transaction; each step moves a
+// file from version - 1 to version. New steps go at the end.
+constexpr std::array<MigrationStep, 1> kSteps = {{
+    {2, "search names", searchNamesStep},
+}};
+static_assert(kSteps.back().version == kSchemaVersion, "the last step sets the current version");
+
 } // namespace
 
 int schemaVersion(Connection& db)
@@ -169,8 +209,16 @@ void migrate(Connection& db)
     int version = schemaVersion(db);
     if (version > kSchemaVersion)
         throw DbError("the database was written by a newer vestra-server", SQLITE_ERROR);
-    if (version < 1)
+    if (version < 1) {
         db.exec(kSchemaV1);
+        version = 1;
+    }
+    for (const auto& step : kSteps) {
+        if (version < step.version) {
+            step.apply(db);
+            version = step.version;
+        }
+    }
     seedReferenceLists(db);
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     tx.commit();
