@@ -155,6 +155,30 @@ void seedReferenceLists(Connection& db)
     }
 }
 
+// Indexes that let every list page, count and report walk an index rather
+// than the whole students table: per stage in listing order, per grade.
+void addListIndexes(Connection& db)
+{
+    db.exec("CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at);"
+            "CREATE INDEX students_grade ON students (grade_id, deleted_at);"
+            "DROP INDEX students_stage;");
+}
+
+// One schema change per version, applied in order inside the start-up
+// transaction; a file at version N gets every step above N. Versions are
+// never reused or reordered once released.
+struct MigrationStep {
+    int version;
+    void (*apply)(Connection&);
+};
+
+constexpr std::array<MigrationStep, 2> kSteps = {{
+    {1, [](Connection& db) { db.exec(kSchemaV1); }},
+    // Version 2 adds the students' normalised search name.
+    {3, addListIndexes},
+}};
+static_assert(kSteps.back().version == kSchemaVersion);
+
 } // namespace
 
 int schemaVersion(Connection& db)
@@ -169,8 +193,10 @@ void migrate(Connection& db)
     int version = schemaVersion(db);
     if (version > kSchemaVersion)
         throw DbError("the database was written by a newer vestra-server", SQLITE_ERROR);
-    if (version < 1)
-        db.exec(kSchemaV1);
+    for (const auto& step : kSteps) {
+        if (step.version > version)
+            step.apply(db);
+    }
     seedReferenceLists(db);
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     tx.commit();
