@@ -369,7 +369,10 @@ TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
 {
     json s = createStudent({{"first_name", "أسامة"}, {"last_name", "الحلبي"}});
     db().exec("UPDATE students SET search_name = first_name || ' ' || last_name");
-    db().exec("DROP INDEX students_search");
+    // Back to the indexes a version 1 file has.
+    db().exec("DROP INDEX students_search; DROP INDEX students_stage_listing; DROP INDEX students_grade;"
+              "CREATE INDEX students_listing ON students (deleted_at, created_at);"
+              "CREATE INDEX students_stage ON students (stage_id);");
     db().exec("PRAGMA user_version = 1");
     migrate(db());
     EXPECT_EQ(schemaVersion(db()), kSchemaVersion);

@@ -182,6 +182,16 @@ void searchNamesStep(Connection& db)
             "DROP INDEX IF EXISTS students_listing;");
 }
 
+// Version 3, "list indexes": let every list page, count and report walk an
+// index rather than the whole students table: per stage in listing order,
+// per grade.
+void addListIndexes(Connection& db)
+{
+    db.exec("CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at);"
+            "CREATE INDEX students_grade ON students (grade_id, deleted_at);"
+            "DROP INDEX students_stage;");
+}
+
 struct MigrationStep {
     int version;
     const char* name;
@@ -190,8 +200,9 @@ struct MigrationStep {
 
 // Applied in order inside the one start-up transaction; each step moves a
 // file from version - 1 to version. New steps go at the end.
-constexpr std::array<MigrationStep, 1> kSteps = {{
+constexpr std::array<MigrationStep, 2> kSteps = {{
     {2, "search names", searchNamesStep},
+    {3, "list indexes", addListIndexes},
 }};
 static_assert(kSteps.back().version == kSchemaVersion, "the last step sets the current version");
 

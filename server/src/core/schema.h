@@ -4,7 +4,7 @@
 
 namespace vestra {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Creates or upgrades the tables and fills the fixed reference lists
 // (educational stages and grades). Safe to run on every start.

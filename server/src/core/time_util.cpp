@@ -80,6 +80,12 @@ long daysBetween(const std::string& from, const std::string& to)
     return static_cast<long>((sys_days(*b) - sys_days(*a)).count());
 }
 
+std::string daysAfter(const std::string& date, long days)
+{
+    auto ymd = parseDate(date).value_or(year_month_day{year(2000), January, day(1)});
+    return isoDate(sys_days(ymd) + std::chrono::days(days));
+}
+
 std::string monthBefore(const std::string& date, int back)
 {
     auto ymd = parseDate(date).value_or(year_month_day{year(2000), January, day(1)});

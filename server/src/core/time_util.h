@@ -24,6 +24,9 @@ std::optional<std::string> normalizeDate(std::string_view text);
 // Whole days from one "YYYY-MM-DD" date to another (negative when earlier).
 long daysBetween(const std::string& from, const std::string& to);
 
+// The "YYYY-MM-DD" date `days` days after `date` (before it when negative).
+std::string daysAfter(const std::string& date, long days);
+
 // "YYYY-MM" of the month `back` months before the month of `date`.
 std::string monthBefore(const std::string& date, int back);
 

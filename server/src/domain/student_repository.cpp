@@ -1,6 +1,7 @@
 #include "domain/student_repository.h"
 
 #include "common/search_text.h"
+#include "core/time_util.h"
 
 namespace vestra {
 
@@ -120,8 +121,12 @@ Where buildWhere(const StudentFilter& f)
     if (f.lateOnly) {
         // Late: still owing, paid at most the limit, and the threshold has
         // passed since the later of the school-year start and registration.
-        w.sql += " AND a.net_amount - a.paid_amount > 0 AND a.paid_amount <= ?"
+        // The first condition follows from the last (registered on or
+        // before today minus the threshold) and lets the listing index
+        // bound the walk.
+        w.sql += " AND s.created_at < ? AND a.net_amount - a.paid_amount > 0 AND a.paid_amount <= ?"
                  " AND julianday(?) - julianday(MAX(?, substr(s.created_at, 1, 10))) >= ?";
+        w.params.emplace_back(daysAfter(f.today, 1 - f.lateRule.daysThreshold));
         w.params.emplace_back(f.lateRule.maxPaid);
         w.params.emplace_back(f.today);
         w.params.emplace_back(f.lateRule.schoolYearStart);
@@ -129,6 +134,10 @@ Where buildWhere(const StudentFilter& f)
     }
     return w;
 }
+
+bool needsAccount(const StudentFilter& f) { return f.status || f.lateOnly; }
+
+constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
 
 // Kept in step with the schema's "search names" step, which fills it for
 // older rows.
@@ -158,8 +167,11 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
     PageResult result;
     result.total = knownTotal ? *knownTotal : count(filter);
     Where w = buildWhere(filter);
-    auto q = db_.prepare(std::string(kSelect) + kFrom + w.sql +
-                         " ORDER BY s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?");
+    // The page's students are picked from the listing index first (skipping
+    // earlier pages costs index entries only), then joined for their fields.
+    auto q = db_.prepare(std::string(kSelect) + kFrom + "WHERE s.rowid IN (SELECT s.rowid " +
+                         (needsAccount(filter) ? kCountFrom : "FROM students s ") + w.sql + kListingOrder +
+                         " LIMIT ? OFFSET ?)" + kListingOrder);
     int index = w.bind(q);
     q.bind(index++, perPage);
     q.bind(index, (page - 1) * perPage);
@@ -173,8 +185,8 @@ std::int64_t StudentRepository::count(const StudentFilter& filter)
     Where w = buildWhere(filter);
     // Every student has exactly one account, so without a filter on the
     // account the students alone give the count.
-    bool needsAccount = filter.status || filter.lateOnly;
-    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + (needsAccount ? kCountFrom : "FROM students s ") + w.sql);
+    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + (needsAccount(filter) ? kCountFrom : "FROM students s ") +
+                         w.sql);
     w.bind(q);
     return q.step() ? q.int64(0) : 0;
 }
