@@ -197,6 +197,7 @@ struct PdfFacts {
     qint64 bytes = 0;
     bool namesStudent = false;
     bool lastPageNumbered = false;
+    bool headersOnEveryPage = false; // the title and the table's header row
 };
 
 PdfFacts facts(const QString& path, const QString& name)
@@ -211,6 +212,14 @@ PdfFacts facts(const QString& path, const QString& name)
     result.namesStudent = first.contains(name.normalized(QString::NormalizationForm_KC));
     const QString last = document.getAllText(result.pages - 1).text().normalized(QString::NormalizationForm_KC);
     result.lastPageNumbered = last.contains(QString::number(result.pages));
+    result.headersOnEveryPage = true;
+    for (int page = 0; page < result.pages; ++page) {
+        const QString text = document.getAllText(page).text().normalized(QString::NormalizationForm_KC);
+        for (const QString& words : {QStringLiteral("كشف حساب مالي تفصيلي"), QStringLiteral("تاريخ ووقت الدفع")}) {
+            if (!text.contains(words.normalized(QString::NormalizationForm_KC)))
+                result.headersOnEveryPage = false;
+        }
+    }
     return result;
 }
 
@@ -376,8 +385,9 @@ int main(int argc, char** argv)
                     *std::min_element(candidate.millis.begin(), candidate.millis.end()),
                     *std::max_element(candidate.millis.begin(), candidate.millis.end()), pdf.pages,
                     double(pdf.bytes) / 1024.0,
-                    pdf.namesStudent && pdf.lastPageNumbered ? "names the student, last page numbered"
-                                                             : "CHECK FAILED");
+                    pdf.namesStudent && pdf.lastPageNumbered && pdf.headersOnEveryPage
+                        ? "student named, headers on every page, last page numbered"
+                        : "CHECK FAILED");
     }
     std::printf("%-26s %6.0f ms %5.0f ms %5.0f ms\n", "in process (same request)", median(inProcess),
                 *std::min_element(inProcess.begin(), inProcess.end()),
