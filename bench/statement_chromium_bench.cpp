@@ -20,9 +20,9 @@
 
 #include "core/network/dio_client.h"
 #include "core/pdf/pdf_helper.h"
+#include "core/pdf/statement_rows.h"
 #include "core/storage/memory_secure_store.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
-#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
 #include "shared/formatters/number_formats.h"
 #include "support/async_test.h"
@@ -77,17 +77,9 @@ QString statementHtml(const StatementInput& s, const QDateTime& issuedAt)
     const double totalDue = s.baseAmount - discount + s.transportFees;
     const double paid = totalDue - s.remainingAmount;
     QString rows;
-    for (int i = 0; i < s.payments.size(); ++i) {
-        const PaymentEntry entry = PaymentEntry::parse(s.payments[i]);
-        bool isNumber = false;
-        const qlonglong amount = entry.amountText.trimmed().toLongLong(&isNumber);
-        const QString date = entry.date ? *entry.date : QStringLiteral("غير محدد");
-        rows += QStringLiteral("<tr><td>%1</td><td>تسديد دفعة نقدية</td><td>%2</td><td>%3</td></tr>\n")
-                    .arg(i + 1)
-                    .arg(escaped(PdfHelper::paymentDateText(date)), amountCell(isNumber ? double(amount) : 0));
-    }
-    if (rows.isEmpty())
-        rows = QStringLiteral("<tr><td>-</td><td>لا توجد دفعات مسجلة حتى الآن</td><td>-</td><td>-</td></tr>");
+    for (const StatementRow& row : statementRows(s.payments))
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n")
+                    .arg(escaped(row.number), escaped(row.description), escaped(row.date), escaped(row.amount));
 
     QString html = QStringLiteral(R"(<!doctype html>
 <html lang="ar" dir="rtl"><head><meta charset="utf-8"><title>كشف حساب</title>
@@ -205,6 +197,7 @@ struct PdfFacts {
     qint64 bytes = 0;
     bool namesStudent = false;
     bool lastPageNumbered = false;
+    bool headersOnEveryPage = false; // the title and the table's header row
 };
 
 PdfFacts facts(const QString& path, const QString& name)
@@ -219,6 +212,14 @@ PdfFacts facts(const QString& path, const QString& name)
     result.namesStudent = first.contains(name.normalized(QString::NormalizationForm_KC));
     const QString last = document.getAllText(result.pages - 1).text().normalized(QString::NormalizationForm_KC);
     result.lastPageNumbered = last.contains(QString::number(result.pages));
+    result.headersOnEveryPage = true;
+    for (int page = 0; page < result.pages; ++page) {
+        const QString text = document.getAllText(page).text().normalized(QString::NormalizationForm_KC);
+        for (const QString& words : {QStringLiteral("كشف حساب مالي تفصيلي"), QStringLiteral("تاريخ ووقت الدفع")}) {
+            if (!text.contains(words.normalized(QString::NormalizationForm_KC)))
+                result.headersOnEveryPage = false;
+        }
+    }
     return result;
 }
 
@@ -384,8 +385,9 @@ int main(int argc, char** argv)
                     *std::min_element(candidate.millis.begin(), candidate.millis.end()),
                     *std::max_element(candidate.millis.begin(), candidate.millis.end()), pdf.pages,
                     double(pdf.bytes) / 1024.0,
-                    pdf.namesStudent && pdf.lastPageNumbered ? "names the student, last page numbered"
-                                                             : "CHECK FAILED");
+                    pdf.namesStudent && pdf.lastPageNumbered && pdf.headersOnEveryPage
+                        ? "student named, headers on every page, last page numbered"
+                        : "CHECK FAILED");
     }
     std::printf("%-26s %6.0f ms %5.0f ms %5.0f ms\n", "in process (same request)", median(inProcess),
                 *std::min_element(inProcess.begin(), inProcess.end()),

@@ -9,6 +9,8 @@
 #   installment_fuzzer       the installment record, server rows and cache rows
 #   server_request_fuzzer    vestra-server's request target and multipart readers
 #   late_payers_settings_fuzzer  the late-payer conditions answer
+#   statement_rows_fuzzer    the account statement's payments table from payment texts
+#   search_text_fuzzer       the search-text normalisation of names and queries
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -26,6 +28,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
   home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer late_payers_settings_fuzzer
+cmake --build "$build" --target statement_rows_fuzzer search_text_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -43,6 +46,5 @@ run app_stats_fuzzer app_stats
 run installment_fuzzer installment
 run server_request_fuzzer server_request
 run late_payers_settings_fuzzer late_payers_settings
-# search_text_fuzzer: the search-text normalisation of names and queries
-cmake --build "$build" --target search_text_fuzzer
 run search_text_fuzzer search_text
+run statement_rows_fuzzer statement_rows

@@ -1,12 +1,11 @@
 #include "core/pdf/pdf_helper.h"
 
+#include "core/pdf/statement_rows.h"
 #include "core/utils/clock.h"
 #include "core/utils/logging.h"
 #include "features/students/domain/entities/educational_stage.h"
-#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
 #include "shared/formatters/number_formats.h"
-#include "shared/formatters/payment_date_format.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -521,20 +520,8 @@ private:
                                    QStringLiteral("المبلغ")},
                                   true);
         std::vector<BodyBlock> rows;
-        const QStringList& payments = m_request.student.payments;
-        for (int i = 0; i < payments.size(); ++i) {
-            const PaymentEntry entry = PaymentEntry::parse(payments[i]);
-            bool isNumber = false;
-            const qlonglong amount = entry.amountText.trimmed().toLongLong(&isNumber);
-            const QString date = entry.date ? *entry.date : QStringLiteral("غير محدد");
-            rows.push_back(_tableRow({QString::number(i + 1), QStringLiteral("تسديد دفعة نقدية"),
-                                      PdfHelper::paymentDateText(date), amountText(isNumber ? double(amount) : 0)},
-                                     false));
-        }
-        if (rows.empty())
-            rows.push_back(_tableRow({QStringLiteral("-"), QStringLiteral("لا توجد دفعات مسجلة حتى الآن"),
-                                      QStringLiteral("-"), QStringLiteral("-")},
-                                     false));
+        for (const StatementRow& row : statementRows(m_request.student.payments))
+            rows.push_back(_tableRow({row.number, row.description, row.date, row.amount}, false));
 
         // The heading stays with the table's header and first row.
         _heading(QStringLiteral("سجل تفاصيل الدفعات:"), pt(10) + m_tableHeader.height + rows.front().height);
@@ -721,9 +708,7 @@ QString PdfHelper::schoolYearText(const QDate& date)
 
 QString PdfHelper::paymentDateText(const QString& text)
 {
-    if (!text.contains(u'T'))
-        return arabicMeridiem(text);
-    return formatPaymentDate(text);
+    return statementDateText(text);
 }
 
 void PdfHelper::setAssetPaths(const QString& regularFont, const QString& boldFont, const QString& logo)

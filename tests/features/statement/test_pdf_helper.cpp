@@ -3,14 +3,16 @@
 #include "features/students/domain/entities/student.h"
 #include "support/async_test.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTemporaryDir>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QtTest>
+
+#include <time.h>
 
 namespace {
 
@@ -173,15 +175,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("words"); // expected among the row's words
-        const QDateTime utc(QDate(2025, 9, 1), QTime(10, 30), QTimeZone::utc());
-        const QDateTime local = utc.toLocalTime();
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        const QString meridiem = local.time().hour() < 12 ? QStringLiteral("ص") : QStringLiteral("م");
+        // The test runs three hours east of UTC (see main).
         QTest::newRow("four fields at midnight UTC")
             << "1|250000|2025-09-01T00:00:00.000000Z|12" << QStringList{"250,000", "2025/09/01"};
         QTest::newRow("four fields at 10:30Z")
-            << "1|250000|2025-09-01T10:30:00Z|12"
-            << QStringList{"250,000", english.toString(local, "yyyy/MM/dd"), english.toString(local, "hh:mm"), meridiem};
+            << "1|250000|2025-09-01T10:30:00Z|12" << QStringList{"250,000", "2025/09/01", "01:30", "م"};
+        QTest::newRow("late evening UTC is the next local morning")
+            << "1|250000|2025-09-01T22:30:00Z|12" << QStringList{"250,000", "2025/09/02", "01:30", "ص"};
         QTest::newRow("two fields") << "250000|2025-09-01" << QStringList{"250,000", "2025-09-01"};
         QTest::newRow("amount alone") << "250000" << QStringList{"250,000", "غير", "محدد"};
         QTest::newRow("amount not a number") << "4|12.5x|2025-09-01|9" << QStringList{"0", "2025-09-01"};
@@ -369,5 +369,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfHelper)
+int main(int argc, char** argv)
+{
+    // Payment times print in local time: a zone three hours east of UTC
+    // all year (no daylight saving) makes the conversion visible whatever
+    // the machine's own zone.
+    qputenv("TZ", "Asia/Damascus");
+    tzset();
+    QApplication app(argc, argv);
+    TestPdfHelper test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_pdf_helper.moc"
