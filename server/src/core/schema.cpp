@@ -164,6 +164,25 @@ void addListIndexes(Connection& db)
             "DROP INDEX students_stage;");
 }
 
+// Each student row carries its account's integer key, so lists, counts and
+// reports join the account by its primary key instead of matching text ids.
+// A trigger fills the key when the account is created; existing rows are
+// filled here. The listing indexes carry the key too, so a count over the
+// listing reaches each account without reading the student row.
+void addAccountKey(Connection& db)
+{
+    db.exec("ALTER TABLE students ADD COLUMN account_id INTEGER REFERENCES financial_accounts(id);"
+            "UPDATE students SET account_id = "
+            "(SELECT a.id FROM financial_accounts a WHERE a.student_id = students.id);"
+            "CREATE UNIQUE INDEX students_account ON students (account_id);"
+            "DROP INDEX students_listing;"
+            "CREATE INDEX students_listing ON students (deleted_at, created_at, account_id);"
+            "DROP INDEX students_stage_listing;"
+            "CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at, account_id);"
+            "CREATE TRIGGER financial_accounts_link AFTER INSERT ON financial_accounts BEGIN "
+            "UPDATE students SET account_id = NEW.id WHERE id = NEW.student_id; END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -172,10 +191,11 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 2> kSteps = {{
+constexpr std::array<MigrationStep, 3> kSteps = {{
     {1, [](Connection& db) { db.exec(kSchemaV1); }},
     // Version 2 adds the students' normalised search name.
     {3, addListIndexes},
+    {4, addAccountKey},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 
@@ -187,18 +207,22 @@ int schemaVersion(Connection& db)
     return stmt.step() ? static_cast<int>(stmt.int64(0)) : 0;
 }
 
-void migrate(Connection& db)
+void migrate(Connection& db) { migrateTo(db, kSchemaVersion); }
+
+void migrateTo(Connection& db, int target)
 {
     Transaction tx(db);
     int version = schemaVersion(db);
     if (version > kSchemaVersion)
         throw DbError("the database was written by a newer vestra-server", SQLITE_ERROR);
     for (const auto& step : kSteps) {
-        if (step.version > version)
+        if (step.version > version && step.version <= target) {
             step.apply(db);
+            version = step.version;
+        }
     }
     seedReferenceLists(db);
-    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    db.exec("PRAGMA user_version = " + std::to_string(version));
     tx.commit();
 }
 

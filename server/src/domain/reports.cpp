@@ -27,7 +27,7 @@ Totals totals(Connection& db, std::optional<std::int64_t> stageId)
                       " = 'unpaid'), 0), COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), "
                       "COALESCE(SUM(s.transportation_type = 'bus'), 0), COALESCE(SUM(a.net_amount), 0), "
                       "COALESCE(SUM(a.paid_amount), 0), COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0) "
-                      "FROM students s JOIN financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS NULL";
+                      "FROM students s JOIN financial_accounts a ON a.id = s.account_id WHERE s.deleted_at IS NULL";
     if (stageId)
         sql += " AND s.stage_id = ?";
     auto q = db.prepare(sql);
@@ -89,7 +89,7 @@ json lastTwelveMonths(Connection& db, const std::string& today, std::optional<st
     std::string first = monthBefore(today, 11);
     std::string sql = "SELECT substr(p.payment_date, 1, 7), SUM(p.amount) FROM payments p "
                       "JOIN financial_accounts a ON a.id = p.financial_account_id "
-                      "JOIN students s ON s.id = a.student_id WHERE p.payment_date >= ?";
+                      "JOIN students s ON s.account_id = a.id WHERE p.payment_date >= ?";
     if (stageId)
         sql += " AND s.stage_id = ?";
     sql += " GROUP BY 1";

@@ -34,13 +34,13 @@ constexpr const char* kSelect =
     "a.id, a.base_fee, a.transportation_fee, a.discount_percentage, a.discount_reason, a.net_amount, a.paid_amount ";
 
 constexpr const char* kFrom =
-    "FROM students s JOIN financial_accounts a ON a.student_id = s.id "
+    "FROM students s JOIN financial_accounts a ON a.id = s.account_id "
     "JOIN stages st ON st.id = s.stage_id JOIN grades g ON g.id = s.grade_id "
     "LEFT JOIN sections sec ON sec.id = s.section_id "
     "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
 
 // Counting and sums need only the student and the account.
-constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.student_id = s.id ";
+constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.id = s.account_id ";
 
 StudentRow readRow(const Statement& q)
 {
