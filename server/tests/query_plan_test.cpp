@@ -1,6 +1,7 @@
 // The server's own schema: files from older versions are upgraded with their
-// data kept, and list pages walk an index, never a whole table (the
-// statements are captured as they run and their plans checked).
+// data kept, and list pages, counts and reports walk an index or the kept
+// totals, never a whole table (the statements are captured as they run and
+// their plans checked).
 
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
@@ -84,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(QueryPlanTest, PagesNeverReadAStudentsTableWhole)
+TEST_F(QueryPlanTest, PagesCountsAndReportsNeverReadAStudentsTableWhole)
 {
     const std::string today = "2026-12-16";
     LateRule rule;
@@ -113,15 +114,19 @@ TEST_F(QueryPlanTest, PagesNeverReadAStudentsTableWhole)
             repo.page(filter, 3, summary.count);
             repo.page(filter, 1);
         });
-        int pages = 0;
-        for (const auto& sql : statements) {
-            if (sql.find(" LIMIT ") == std::string::npos)
-                continue;
-            ++pages;
+        ASSERT_GE(statements.size(), 3u);
+        for (const auto& sql : statements)
             EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
-        }
-        EXPECT_EQ(pages, 2);
     }
+
+    auto reports = capture([&] {
+        dashboardJson(*db_, rule, today);
+        statisticsJson(*db_, rule, today, std::nullopt, "");
+        statisticsJson(*db_, rule, today, 3, "");
+    });
+    ASSERT_GE(reports.size(), 4u);
+    for (const auto& sql : reports)
+        EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
 }
 
 TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)

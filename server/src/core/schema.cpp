@@ -183,6 +183,59 @@ void addAccountKey(Connection& db)
             "UPDATE students SET account_id = NEW.id WHERE id = NEW.student_id; END;");
 }
 
+// One student's share of the account totals, as SQL over a student row `s`
+// and an account row `a` (aliases or OLD/NEW in a trigger), added with sign
+// +1 or taken away with -1. `from` supplies the other row.
+std::string totalsShare(const std::string& s, const std::string& a, const char* sign, const std::string& from)
+{
+    std::string status = kAccountStatusSql;
+    for (std::string::size_type at = 0; (at = status.find("a.", at)) != std::string::npos;) {
+        status.replace(at, 2, a + ".");
+        at += a.size() + 1;
+    }
+    std::string net = a + ".net_amount", paid = a + ".paid_amount";
+    return "INSERT INTO account_totals (stage_id, grade_id, status, students, bus, net, paid, remaining, owing) "
+           "SELECT " + s + ".stage_id, " + s + ".grade_id, " + status + ", " + sign + ", " + sign + " * (" + s +
+           ".transportation_type = 'bus'), " + sign + " * " + net + ", " + sign + " * " + paid + ", " + sign +
+           " * MAX(" + net + " - " + paid + ", 0), " + sign + " * (" + net + " - " + paid + " > 0) " + from +
+           " AND " + s + ".deleted_at IS NULL "
+           "ON CONFLICT (stage_id, grade_id, status) DO UPDATE SET students = students + excluded.students, "
+           "bus = bus + excluded.bus, net = net + excluded.net, paid = paid + excluded.paid, "
+           "remaining = remaining + excluded.remaining, owing = owing + excluded.owing;";
+}
+
+// The dashboard's and statistics' figures, kept per stage, grade and
+// payment status by triggers inside every write that changes a student or
+// an account (registration, edit, deletion, payment, correction), so reading
+// them costs a few dozen rows instead of a pass over every student.
+void addAccountTotals(Connection& db)
+{
+    db.exec("CREATE TABLE account_totals ("
+            "stage_id INTEGER NOT NULL, grade_id INTEGER NOT NULL, status TEXT NOT NULL, "
+            "students INTEGER NOT NULL, bus INTEGER NOT NULL, net INTEGER NOT NULL, paid INTEGER NOT NULL, "
+            "remaining INTEGER NOT NULL, owing INTEGER NOT NULL, "
+            "PRIMARY KEY (stage_id, grade_id, status)) WITHOUT ROWID;");
+    db.exec(std::string("INSERT INTO account_totals SELECT s.stage_id, s.grade_id, ") + kAccountStatusSql +
+            ", COUNT(*), SUM(s.transportation_type = 'bus'), SUM(a.net_amount), SUM(a.paid_amount), "
+            "SUM(MAX(a.net_amount - a.paid_amount, 0)), SUM(a.net_amount - a.paid_amount > 0) "
+            "FROM students s JOIN financial_accounts a ON a.id = s.account_id WHERE s.deleted_at IS NULL "
+            "GROUP BY 1, 2, 3;");
+    db.exec("CREATE TRIGGER account_totals_account_added AFTER INSERT ON financial_accounts BEGIN " +
+            totalsShare("s", "NEW", "1", "FROM students s WHERE s.id = NEW.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_account_changed AFTER UPDATE OF net_amount, paid_amount, student_id "
+            "ON financial_accounts BEGIN " +
+            totalsShare("s", "OLD", "-1", "FROM students s WHERE s.id = OLD.student_id") +
+            totalsShare("s", "NEW", "1", "FROM students s WHERE s.id = NEW.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_account_removed AFTER DELETE ON financial_accounts BEGIN " +
+            totalsShare("s", "OLD", "-1", "FROM students s WHERE s.id = OLD.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_student_changed AFTER UPDATE OF id, stage_id, grade_id, "
+            "transportation_type, deleted_at ON students BEGIN " +
+            totalsShare("OLD", "a", "-1", "FROM financial_accounts a WHERE a.student_id = OLD.id") +
+            totalsShare("NEW", "a", "1", "FROM financial_accounts a WHERE a.student_id = NEW.id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_student_removed AFTER DELETE ON students BEGIN " +
+            totalsShare("OLD", "a", "-1", "FROM financial_accounts a WHERE a.student_id = OLD.id") + " END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -191,11 +244,12 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 3> kSteps = {{
+constexpr std::array<MigrationStep, 4> kSteps = {{
     {1, [](Connection& db) { db.exec(kSchemaV1); }},
     // Version 2 adds the students' normalised search name.
     {3, addListIndexes},
     {4, addAccountKey},
+    {5, addAccountTotals},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

@@ -4,8 +4,14 @@
 
 namespace vestra {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
+// An account's payment status as SQL over a.net_amount and a.paid_amount:
+// "paid" when something is due and nothing remains, "partial" when some but
+// not all is paid, otherwise "unpaid".
+inline constexpr const char* kAccountStatusSql =
+    "(CASE WHEN a.net_amount > 0 AND a.net_amount - a.paid_amount <= 0 THEN 'paid' "
+    "WHEN a.paid_amount > 0 AND a.net_amount - a.paid_amount > 0 THEN 'partial' ELSE 'unpaid' END)";
 
 // Creates or upgrades the tables and fills the fixed reference lists
 // (educational stages and grades). Safe to run on every start.

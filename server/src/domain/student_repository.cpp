@@ -188,8 +188,36 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
     return result;
 }
 
+std::optional<AccountSummary> StudentRepository::keptSummary(const StudentFilter& filter)
+{
+    // Search words and the late rule depend on more than stage and status.
+    if (!filter.words.empty() || filter.lateOnly)
+        return std::nullopt;
+    std::string sql = "SELECT COALESCE(SUM(remaining), 0), COALESCE(SUM(owing), 0), COALESCE(SUM(students), 0) "
+                      "FROM account_totals WHERE 1";
+    if (filter.stageId)
+        sql += " AND stage_id = ?";
+    if (filter.status)
+        sql += " AND status = ?";
+    auto q = db_.prepare(sql);
+    int index = 1;
+    if (filter.stageId)
+        q.bind(index++, *filter.stageId);
+    if (filter.status)
+        q.bind(index, *filter.status);
+    AccountSummary s;
+    if (q.step()) {
+        s.totalRemaining = q.int64(0);
+        s.owingCount = q.int64(1);
+        s.count = q.int64(2);
+    }
+    return s;
+}
+
 std::int64_t StudentRepository::count(const StudentFilter& filter)
 {
+    if (auto kept = keptSummary(filter))
+        return kept->count;
     Where w = buildWhere(filter);
     // Every student has exactly one account, so without a filter on the
     // account the students alone give the count.
@@ -201,6 +229,8 @@ std::int64_t StudentRepository::count(const StudentFilter& filter)
 
 AccountSummary StudentRepository::summary(const StudentFilter& filter)
 {
+    if (auto kept = keptSummary(filter))
+        return *kept;
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
                                      "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
