@@ -43,3 +43,6 @@ run app_stats_fuzzer app_stats
 run installment_fuzzer installment
 run server_request_fuzzer server_request
 run late_payers_settings_fuzzer late_payers_settings
+# search_text_fuzzer: the search-text normalisation of names and queries
+cmake --build "$build" --target search_text_fuzzer
+run search_text_fuzzer search_text

@@ -20,6 +20,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet
+cmake --build "$build" -j "$(nproc)" --target test_statement_preview_page
 
 out="$root/docs/screenshots"
 mkdir -p "$out"
@@ -35,4 +36,10 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/installments/presentation/test_payment_sheet" pictures
+# The statement preview (16-statement-preview-*) and statement pages rendered
+# from the PDF: pages 1 and 2 of a long statement, a one-page statement
+# (16-statement-page-1, -2, -single).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/statement/test_statement_preview_page" renders
 echo "Screens written to $out"

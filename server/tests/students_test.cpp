@@ -1,5 +1,10 @@
 #include "test_server.h"
 
+#include "core/schema.h"
+#include "support/search_pairs.h"
+
+#include <map>
+
 namespace vestra::test {
 
 using StudentsTest = ServerTest;
@@ -283,6 +288,105 @@ TEST_F(StudentsTest, BadInputNeverCrashes)
     EXPECT_EQ(unknown.status, 404);
     EXPECT_TRUE(unknown.body.contains("message"));
     EXPECT_EQ(get("/api/students").body["meta"]["total"], 0);
+}
+
+// Every query of the shared search pairs, as typed, against names stored
+// with every spelling variant; then the normalised column after an edit.
+TEST_F(StudentsTest, ArabicTolerantSearch)
+{
+    std::map<std::string, std::string> ids;
+    for (const auto& s : test::kSearchStudents) {
+        nowSeconds_ += 1;
+        json created = createStudent({{"first_name", s.firstName}, {"father_name", s.fatherName},
+                                      {"last_name", s.lastName}});
+        ids[s.key] = created["id"].get<std::string>();
+    }
+    for (const auto& pair : test::kSearchPairs) {
+        for (const char* path : {"/api/students", "/api/financial-accounts"}) {
+            Reply reply = get(std::string(path) + "?per_page=500&search=" + httplib::detail::encode_query_param(pair.query));
+            ASSERT_EQ(reply.status, 200) << pair.query;
+            bool found = false;
+            for (const auto& row : reply.body["data"]) {
+                std::string id = row.contains("student_id") ? row["student_id"].get<std::string>()
+                                                            : row["id"].get<std::string>();
+                found = found || id == ids[pair.key];
+            }
+            EXPECT_EQ(found, pair.found) << path << " " << pair.query;
+        }
+    }
+
+    // An edit rewrites the searched name.
+    json renamed = studentBody({{"first_name", "بشرى"}, {"father_name", "إبراهيم"}, {"last_name", "العلي"}});
+    ASSERT_EQ(put("/api/students/" + ids["ahmad"], renamed).status, 200);
+    EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("احمد")).body["meta"]["total"], 0);
+    EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("بشري العلي")).body["meta"]["total"], 1);
+}
+
+TEST_F(StudentsTest, PerPage)
+{
+    for (int i = 0; i < 7; ++i) {
+        nowSeconds_ += 1;
+        createStudent({{"first_name", "طالب" + std::to_string(i)}});
+    }
+    struct Case {
+        const char* query;
+        int status;
+        std::size_t rows;
+        int perPage;
+        int lastPage;
+    } cases[] = {
+        {"", 200, 7, 20, 1},
+        {"per_page=3", 200, 3, 3, 3},
+        {"per_page=3&page=3", 200, 1, 3, 3},
+        {"per_page=500", 200, 7, 500, 1},
+        {"per_page=1", 200, 1, 1, 7},
+        {"per_page=0", 422, 0, 0, 0},
+        {"per_page=501", 422, 0, 0, 0},
+        {"per_page=-5", 422, 0, 0, 0},
+        {"per_page=x", 422, 0, 0, 0},
+        {"per_page=", 200, 7, 20, 1}, // empty means absent, as for every list parameter
+    };
+    for (const char* path : {"/api/students?", "/api/financial-accounts?", "/api/reports/late-payers?"}) {
+        for (const auto& c : cases) {
+            Reply reply = get(std::string(path) + c.query);
+            ASSERT_EQ(reply.status, c.status) << path << c.query;
+            if (c.status != 200) {
+                EXPECT_TRUE(reply.body["errors"].contains("per_page")) << reply.raw;
+                continue;
+            }
+            if (std::string(path).find("late") != std::string::npos)
+                continue; // nobody is late yet: the paging figures alone are checked above
+            EXPECT_EQ(reply.body["data"].size(), c.rows) << path << c.query;
+            EXPECT_EQ(reply.body["meta"]["per_page"], c.perPage) << path << c.query;
+            EXPECT_EQ(reply.body["meta"]["last_page"], c.lastPage) << path << c.query;
+        }
+    }
+}
+
+// A file written before the normalised names: the "search names" step
+// refills them and the old spelling variants are found.
+TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
+{
+    json s = createStudent({{"first_name", "أسامة"}, {"last_name", "الحلبي"}});
+    db().exec("UPDATE students SET search_name = first_name || ' ' || last_name");
+    db().exec("DROP INDEX students_search");
+    // Back to the version before the step, then that step alone (the later
+    // steps' tables are already there).
+    db().exec("PRAGMA user_version = 1");
+    migrateTo(db(), 2);
+    EXPECT_EQ(schemaVersion(db()), 2);
+    EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("اسامه")).body["meta"]["total"], 1);
+    // The count and the newest-first page both read the names from the index.
+    for (const char* select : {"SELECT COUNT(*)", "SELECT s.first_name"}) {
+        auto plan = db().prepare(std::string("EXPLAIN QUERY PLAN ") + select +
+                                 " FROM students s WHERE s.deleted_at IS NULL AND instr(s.search_name, 'x') > 0"
+                                 " ORDER BY s.created_at DESC LIMIT 20");
+        std::string steps;
+        while (plan.step())
+            steps += plan.text(3) + "\n";
+        EXPECT_NE(steps.find("students_search"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+    }
 }
 
 } // namespace vestra::test

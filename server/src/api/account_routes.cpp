@@ -19,7 +19,7 @@ void listAccounts(RequestContext& ctx)
     StudentRepository repo(ctx.db);
     // The count and the sums in one pass over the filtered accounts.
     AccountSummary summary = repo.summary(query.filter);
-    PageResult page = repo.page(query.filter, query.page, summary.count);
+    PageResult page = repo.page(query.filter, query.page, summary.count, query.perPage);
     json data = json::array();
     for (const auto& row : page.rows)
         data.push_back(installmentJson(row));
@@ -27,7 +27,7 @@ void listAccounts(RequestContext& ctx)
                     {"summary",
                      {{"total_remaining_amount", toPounds(summary.totalRemaining)},
                       {"unpaid_students_count", summary.owingCount}}},
-                    {"meta", pageMeta(query.page, page.total)}});
+                    {"meta", pageMeta(query.page, page.total, query.perPage)}});
 }
 
 std::optional<Cents> readAmount(FieldReader& in, bool required, Cents maxAmount)

@@ -18,6 +18,13 @@ ListQuery readListQuery(RequestContext& ctx, bool lateOnly)
         else
             q.page = *value;
     }
+    if (auto perPage = ctx.query("per_page")) {
+        auto value = parseInteger(*perPage);
+        if (!value || *value < 1 || *value > kMaxPerPage)
+            errors.add("per_page", "عدد العناصر في الصفحة يجب أن يكون بين 1 و 500.");
+        else
+            q.perPage = *value;
+    }
     if (auto stage = ctx.query("stage_id")) {
         auto value = parseInteger(*stage);
         if (!value)
@@ -48,14 +55,14 @@ ListQuery readListQuery(RequestContext& ctx, bool lateOnly)
     return q;
 }
 
-json pageMeta(std::int64_t page, std::int64_t total)
+json pageMeta(std::int64_t page, std::int64_t total, std::int64_t perPage)
 {
-    std::int64_t lastPage = total == 0 ? 1 : (total + kPageSize - 1) / kPageSize;
-    std::int64_t from = (page - 1) * kPageSize + 1;
-    std::int64_t to = std::min(total, page * kPageSize);
+    std::int64_t lastPage = total == 0 ? 1 : (total + perPage - 1) / perPage;
+    std::int64_t from = (page - 1) * perPage + 1;
+    std::int64_t to = std::min(total, page * perPage);
     return {{"current_page", page},
             {"last_page", lastPage},
-            {"per_page", kPageSize},
+            {"per_page", perPage},
             {"total", total},
             {"from", from <= to ? json(from) : json(nullptr)},
             {"to", from <= to ? json(to) : json(nullptr)}};

@@ -1,6 +1,7 @@
 #pragma once
 // The query parameters shared by the students, late payers and installments
-// lists: "page", "stage_id", "search" and "filter".
+// lists: "page", "per_page" (1..500, 20 when absent), "stage_id", "search"
+// and "filter".
 
 #include "api/router.h"
 #include "domain/student_repository.h"
@@ -10,9 +11,12 @@ namespace vestra {
 struct ListQuery {
     StudentFilter filter;
     std::int64_t page = 1;
+    std::int64_t perPage = kPageSize;
 };
 
+inline constexpr std::int64_t kMaxPerPage = 500;
+
 ListQuery readListQuery(RequestContext& ctx, bool lateOnly);
-json pageMeta(std::int64_t page, std::int64_t total);
+json pageMeta(std::int64_t page, std::int64_t total, std::int64_t perPage = kPageSize);
 
 } // namespace vestra

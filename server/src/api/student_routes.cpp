@@ -22,7 +22,7 @@ void listStudents(RequestContext& ctx, bool lateOnly)
 {
     ListQuery query = readListQuery(ctx, lateOnly);
     StudentRepository repo(ctx.db);
-    PageResult page = repo.page(query.filter, query.page);
+    PageResult page = repo.page(query.filter, query.page, std::nullopt, query.perPage);
     std::vector<std::int64_t> accountIds;
     for (const auto& row : page.rows)
         accountIds.push_back(row.account.id);
@@ -30,7 +30,7 @@ void listStudents(RequestContext& ctx, bool lateOnly)
     json data = json::array();
     for (const auto& row : page.rows)
         data.push_back(studentJson(row, payments[row.account.id]));
-    ctx.reply(200, {{"data", std::move(data)}, {"meta", pageMeta(query.page, page.total)}});
+    ctx.reply(200, {{"data", std::move(data)}, {"meta", pageMeta(query.page, page.total, query.perPage)}});
 }
 
 // The checked photo of a request, or nothing when none was sent.

@@ -1,5 +1,7 @@
 #include "core/schema.h"
 
+#include "common/search_text.h"
+
 #include <array>
 
 namespace vestra {
@@ -155,6 +157,31 @@ void seedReferenceLists(Connection& db)
     }
 }
 
+// Version 2, "search names": search_name holds the normalised full name
+// (as StudentRepository writes it), refilled here for the rows written
+// before, with an index that lets a search read names without the wide
+// student rows.
+void searchNamesStep(Connection& db)
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    {
+        auto rows = db.prepare("SELECT id, first_name, father_name, grandfather_name, last_name FROM students");
+        while (rows.step())
+            names.emplace_back(rows.text(0), searchNameOf({rows.text(1), rows.optText(2).value_or(""),
+                                                           rows.optText(3).value_or(""), rows.optText(4).value_or("")}));
+    }
+    auto update = db.prepare("UPDATE students SET search_name = ? WHERE id = ?");
+    for (const auto& [id, name] : names) {
+        update.bindAll(name, id).run();
+        update.reset();
+    }
+    // The listing order and the name in one index: a search walks the
+    // newest students in the index and reads only the rows that match. It
+    // replaces students_listing, its prefix, so the planner has one choice.
+    db.exec("CREATE INDEX students_search ON students (deleted_at, created_at, search_name);"
+            "DROP INDEX IF EXISTS students_listing;");
+}
+
 // Indexes that let every list page, count and report walk an index rather
 // than the whole students table: per stage in listing order, per grade.
 void addListIndexes(Connection& db)
@@ -175,8 +202,9 @@ void addAccountKey(Connection& db)
             "UPDATE students SET account_id = "
             "(SELECT a.id FROM financial_accounts a WHERE a.student_id = students.id);"
             "CREATE UNIQUE INDEX students_account ON students (account_id);"
-            "DROP INDEX students_listing;"
-            "CREATE INDEX students_listing ON students (deleted_at, created_at, account_id);"
+            "DROP INDEX IF EXISTS students_listing;"
+            "DROP INDEX IF EXISTS students_search;"
+            "CREATE INDEX students_search ON students (deleted_at, created_at, search_name, account_id);"
             "DROP INDEX students_stage_listing;"
             "CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at, account_id);"
             "CREATE TRIGGER financial_accounts_link AFTER INSERT ON financial_accounts BEGIN "
@@ -241,15 +269,16 @@ void addAccountTotals(Connection& db)
 // never reused or reordered once released.
 struct MigrationStep {
     int version;
+    const char* name;
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 4> kSteps = {{
-    {1, [](Connection& db) { db.exec(kSchemaV1); }},
-    // Version 2 adds the students' normalised search name.
-    {3, addListIndexes},
-    {4, addAccountKey},
-    {5, addAccountTotals},
+constexpr std::array<MigrationStep, 5> kSteps = {{
+    {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
+    {2, "search names", searchNamesStep},
+    {3, "list indexes", addListIndexes},
+    {4, "account keys", addAccountKey},
+    {5, "account totals", addAccountTotals},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

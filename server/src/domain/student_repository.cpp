@@ -1,6 +1,7 @@
 #include "domain/student_repository.h"
 
 #include "core/time_util.h"
+#include "common/search_text.h"
 
 namespace vestra {
 
@@ -100,17 +101,6 @@ struct Where {
     }
 };
 
-std::string likePattern(const std::string& word)
-{
-    std::string out = "%";
-    for (char c : word) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "%";
-}
-
 Where buildWhere(const StudentFilter& f)
 {
     Where w;
@@ -118,9 +108,11 @@ Where buildWhere(const StudentFilter& f)
         w.sql += " AND s.stage_id = ?";
         w.params.emplace_back(*f.stageId);
     }
+    // search_name and the words are both normalised (common/search_text.h):
+    // a plain substring test, no pattern characters to escape.
     for (const auto& word : f.words) {
-        w.sql += " AND s.search_name LIKE ? ESCAPE '\\'";
-        w.params.emplace_back(likePattern(word));
+        w.sql += " AND instr(s.search_name, ?) > 0";
+        w.params.emplace_back(normalizeSearchText(word));
     }
     if (f.status) {
         w.sql += std::string(" AND ") + kStatusSql + " = ?";
@@ -147,12 +139,12 @@ bool needsAccount(const StudentFilter& f) { return f.status || f.lateOnly; }
 
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
 
+// Kept in step with the schema's "search names" step, which fills it for
+// older rows.
 std::string searchName(const StudentRow& r)
 {
-    std::string out = r.firstName;
-    for (const auto* part : {&r.fatherName, &r.grandfatherName, &r.lastName})
-        out += " " + part->value_or("");
-    return out;
+    return searchNameOf({r.firstName, r.fatherName.value_or(""), r.grandfatherName.value_or(""),
+                         r.lastName.value_or("")});
 }
 
 } // namespace
@@ -170,7 +162,7 @@ std::optional<StudentRow> StudentRepository::find(const std::string& id, bool in
 }
 
 PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t page,
-                                   std::optional<std::int64_t> knownTotal)
+                                   std::optional<std::int64_t> knownTotal, std::int64_t perPage)
 {
     PageResult result;
     result.total = knownTotal ? *knownTotal : count(filter);
@@ -181,8 +173,8 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
                          (needsAccount(filter) ? kCountFrom : "FROM students s ") + w.sql + kListingOrder +
                          " LIMIT ? OFFSET ?)" + kListingOrder);
     int index = w.bind(q);
-    q.bind(index++, static_cast<std::int64_t>(kPageSize));
-    q.bind(index, (page - 1) * kPageSize);
+    q.bind(index++, perPage);
+    q.bind(index, (page - 1) * perPage);
     while (q.step())
         result.rows.push_back(readRow(q));
     return result;

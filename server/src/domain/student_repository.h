@@ -40,7 +40,8 @@ public:
 
     std::optional<StudentRow> find(const std::string& id, bool includeDeleted = false);
     // `knownTotal`: the count when the caller already has it (from summary()).
-    PageResult page(const StudentFilter& filter, std::int64_t page, std::optional<std::int64_t> knownTotal = {});
+    PageResult page(const StudentFilter& filter, std::int64_t page, std::optional<std::int64_t> knownTotal = {},
+                    std::int64_t perPage = kPageSize);
     AccountSummary summary(const StudentFilter& filter);
     std::int64_t count(const StudentFilter& filter);
     std::vector<PaymentRow> payments(std::int64_t accountId);

@@ -171,14 +171,21 @@ private Q_SLOTS:
             QTest::qWait(300); // the view renders its pages in the background
             saveShot(&page, QStringLiteral("16-statement-preview"), width);
         }
+        // The pages as the PDF holds them, A4 at 150 dots per inch.
+        const auto savePage = [&dir](StatementPreviewPage& preview, int index, const QString& name) {
+            const QImage image = preview.document()->render(index, QSize(1240, 1754));
+            QVERIFY(!image.isNull());
+            QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("16-statement-page-%1.png").arg(name))));
+        };
         StatementPreviewPage longOne(student(60), a4());
         QTRY_COMPARE_WITH_TIMEOUT(longOne.shownArea(), StatementPreviewPage::Area::Pages, 20000);
         QVERIFY(longOne.document()->pageCount() >= 2);
-        for (int i = 0; i < 2; ++i)
-            longOne.document()->render(i, QSize(1240, 1754)).save(QDir(dir).filePath(QStringLiteral("16-statement-page-%1.png").arg(i + 1)));
+        savePage(longOne, 0, QStringLiteral("1"));
+        savePage(longOne, 1, QStringLiteral("2"));
         StatementPreviewPage shortOne(student(2), a4());
         QTRY_COMPARE_WITH_TIMEOUT(shortOne.shownArea(), StatementPreviewPage::Area::Pages, 20000);
-        shortOne.document()->render(0, QSize(1240, 1754)).save(QDir(dir).filePath(QStringLiteral("16-statement-one-page.png")));
+        QCOMPARE(shortOne.document()->pageCount(), 1);
+        savePage(shortOne, 0, QStringLiteral("single"));
     }
 };
 

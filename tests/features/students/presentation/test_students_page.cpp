@@ -687,21 +687,41 @@ private Q_SLOTS:
         QCOMPARE(page->selectedStageId(), std::optional<qint64>(1));
     }
 
+    // The students tab of the main window; the "كشوف الحساب" button shown
+    // whole at the end of the stage chips row at every window class.
+    void studentsTabOfTheMainLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 400;
+        QTest::newRow("tablet") << 800;
+        QTest::newRow("desktop") << 1280;
+    }
     void studentsTabOfTheMainLayout()
     {
+        QFETCH(int, width);
         MainTabPages pages;
         for (auto& tab : pages.tabs)
             tab = [] { return new QWidget; };
         pages.tabs[1] = [this] { return new StudentsPage(false, m_bloc); };
         pages.settings = [] { return new QWidget; };
         MainLayout layout(pages);
-        layout.resize(1280, 800);
+        layout.resize(width, 800);
         layout.show();
         clickTab(layout, 1);
         auto* page = qobject_cast<StudentsPage*>(layout.tabPage(1));
         QVERIFY(page);
         QVERIFY(!page->showBackButton());
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);
+        QPushButton* button = page->statementsButton();
+        QTRY_VERIFY(button->isVisible());
+        const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
+        QVERIFY(page->rect().contains(onPage));
+        QVERIFY(button->width() >= button->sizeHint().width()); // its text not cut
+        auto* chips = page->findChild<AppFilterChips*>();
+        QVERIFY(chips);
+        const QRect chipsOnPage(chips->mapTo(page, QPoint(0, 0)), chips->size());
+        QVERIFY(!chipsOnPage.intersects(onPage));
+        QVERIFY(onPage.right() < chipsOnPage.left()); // at the row's end (left, right to left)
     }
 
     // Renders the screen for a look (VESTRA_SHOT_DIR).
