@@ -135,6 +135,18 @@ Where buildWhere(const StudentFilter& f)
     return w;
 }
 
+// Remaining total, owing count and count, in that column order.
+AccountSummary readSummary(Statement& q)
+{
+    AccountSummary s;
+    if (q.step()) {
+        s.totalRemaining = q.int64(0);
+        s.owingCount = q.int64(1);
+        s.count = q.int64(2);
+    }
+    return s;
+}
+
 bool needsAccount(const StudentFilter& f) { return f.status || f.lateOnly; }
 
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
@@ -197,13 +209,7 @@ std::optional<AccountSummary> StudentRepository::keptSummary(const StudentFilter
         q.bind(index++, *filter.stageId);
     if (filter.status)
         q.bind(index, *filter.status);
-    AccountSummary s;
-    if (q.step()) {
-        s.totalRemaining = q.int64(0);
-        s.owingCount = q.int64(1);
-        s.count = q.int64(2);
-    }
-    return s;
+    return readSummary(q);
 }
 
 std::int64_t StudentRepository::count(const StudentFilter& filter)
@@ -228,13 +234,7 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
                                      "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
                          kCountFrom + w.sql);
     w.bind(q);
-    AccountSummary s;
-    if (q.step()) {
-        s.totalRemaining = q.int64(0);
-        s.owingCount = q.int64(1);
-        s.count = q.int64(2);
-    }
-    return s;
+    return readSummary(q);
 }
 
 std::vector<PaymentRow> StudentRepository::payments(std::int64_t accountId)
