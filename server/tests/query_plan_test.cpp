@@ -1,5 +1,7 @@
-// List pages walk an index, never a whole table: the statements are
-// captured as they run and their plans checked.
+// The server's own schema: files from older versions are upgraded with their
+// data kept, and list pages, counts and reports walk an index or the kept
+// totals, never a whole table (the statements are captured as they run and
+// their plans checked).
 
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
@@ -83,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(QueryPlanTest, PagesNeverReadAStudentsTableWhole)
+TEST_F(QueryPlanTest, PagesCountsAndReportsNeverReadAStudentsTableWhole)
 {
     const std::string today = "2026-12-16";
     LateRule rule;
@@ -112,15 +114,70 @@ TEST_F(QueryPlanTest, PagesNeverReadAStudentsTableWhole)
             repo.page(filter, 3, summary.count);
             repo.page(filter, 1);
         });
-        int pages = 0;
-        for (const auto& sql : statements) {
-            if (sql.find(" LIMIT ") == std::string::npos)
-                continue;
-            ++pages;
+        ASSERT_GE(statements.size(), 3u);
+        for (const auto& sql : statements)
             EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
-        }
-        EXPECT_EQ(pages, 2);
     }
+
+    auto reports = capture([&] {
+        dashboardJson(*db_, rule, today);
+        statisticsJson(*db_, rule, today, std::nullopt, "");
+        statisticsJson(*db_, rule, today, 3, "");
+    });
+    ASSERT_GE(reports.size(), 4u);
+    for (const auto& sql : reports)
+        EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
+}
+
+TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
+{
+    auto dir = fs::temp_directory_path() / ("vestra-migration-test-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    {
+        Connection db(dir / "vestra.db");
+        migrateTo(db, 1);
+        ASSERT_EQ(schemaVersion(db), 1);
+        for (int i = 1; i <= 3; ++i) {
+            std::string id = "student-" + std::to_string(i);
+            std::string at = "2026-0" + std::to_string(i) + "-01T08:00:00.000000Z";
+            db.prepare("INSERT INTO students (id, first_name, gender, stage_id, grade_id, transportation_type, "
+                       "academic_status, search_name, create_fingerprint, created_at, updated_at) "
+                       "VALUES (?, 'سامي', 'male', 1, 1, 'private', 'new', 'سامي', 'x', ?, ?)")
+                .bindAll(id, at, at)
+                .run();
+            // Accounts created in the opposite order, so their keys differ
+            // from the students' order.
+            db.prepare("INSERT INTO financial_accounts (id, student_id, base_fee, net_amount, paid_amount, created_at, "
+                       "updated_at) VALUES (?, ?, 100000, 100000, ?, ?, ?)")
+                .bindAll(10 - i, id, i * 1000, at, at)
+                .run();
+            db.prepare("INSERT INTO payments (financial_account_id, amount, payment_date, receipt_number, created_at, "
+                       "updated_at) VALUES (?, ?, '2026-05-01', ?, ?, ?)")
+                .bindAll(10 - i, i * 1000, "R-" + std::to_string(i), at, at)
+                .run();
+        }
+
+        migrate(db);
+        EXPECT_EQ(schemaVersion(db), kSchemaVersion);
+        StudentRepository repo(db);
+        for (int i = 1; i <= 3; ++i) {
+            auto row = repo.find("student-" + std::to_string(i));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->account.id, 10 - i);
+            EXPECT_EQ(row->account.paid, i * 1000);
+            ASSERT_EQ(repo.payments(row->account.id).size(), 1u);
+        }
+        PageResult page = repo.page(StudentFilter{}, 1);
+        ASSERT_EQ(page.total, 3);
+        ASSERT_EQ(page.rows.size(), 3u);
+        EXPECT_EQ(page.rows[0].id, "student-3"); // newest first
+        EXPECT_EQ(page.rows[0].account.id, 7);
+        StudentFilter partial;
+        partial.status = "partial";
+        EXPECT_EQ(repo.summary(partial).count, 3);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 } // namespace vestra::test

@@ -1,5 +1,7 @@
 #include "test_server.h"
 
+#include "domain/student_records.h"
+
 namespace vestra::test {
 
 class ReportsTest : public ServerTest {
@@ -32,6 +34,78 @@ TEST_F(ReportsTest, DashboardFigures)
     EXPECT_DOUBLE_EQ(money["total_paid_amount"].get<double>(), 1500000.0);
     EXPECT_DOUBLE_EQ(money["total_remaining_amount"].get<double>(), 3500000.0);
     EXPECT_DOUBLE_EQ(money["collection_percentage"].get<double>(), 0.3);
+}
+
+// The totals kept by the writes against the same figures counted over every
+// student, after each kind of write: registration, payment, correction,
+// edit (fees, discount, stage and grade, transport), deletion.
+TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
+{
+    auto rows = [this](const std::string& sql) {
+        std::vector<std::string> out;
+        auto q = db().prepare(sql);
+        while (q.step()) {
+            std::string row;
+            for (int c = 0; c < 9; ++c)
+                row += q.text(c) + "|";
+            out.push_back(row);
+        }
+        return out;
+    };
+    const std::string kept = "SELECT stage_id, grade_id, status, students, bus, net, paid, remaining, owing "
+                             "FROM account_totals WHERE students <> 0 OR bus <> 0 OR net <> 0 OR paid <> 0 "
+                             "OR remaining <> 0 OR owing <> 0 ORDER BY 1, 2, 3";
+    const std::string scanned = std::string("SELECT s.stage_id, s.grade_id, ") + kStatusSql +
+                                ", COUNT(*), SUM(s.transportation_type = 'bus'), SUM(a.net_amount), "
+                                "SUM(a.paid_amount), SUM(MAX(a.net_amount - a.paid_amount, 0)), "
+                                "SUM(a.net_amount - a.paid_amount > 0) FROM students s JOIN financial_accounts a "
+                                "ON a.student_id = s.id WHERE s.deleted_at IS NULL GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
+    auto check = [&](const char* step) {
+        EXPECT_EQ(rows(kept), rows(scanned)) << "after " << step;
+        // What the answers show, against counts over the students.
+        auto q = db().prepare(std::string("SELECT COUNT(*), COALESCE(SUM(") + kStatusSql +
+                              " = 'paid'), 0), COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) FROM students s "
+                              "JOIN financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS NULL");
+        ASSERT_TRUE(q.step());
+        json d = get("/api/dashboard").body["data"];
+        EXPECT_EQ(d["header_stats"]["total_students"], q.int64(0)) << step;
+        EXPECT_EQ(d["header_stats"]["fully_paid"], q.int64(1)) << step;
+        EXPECT_EQ(d["quick_access"]["due_installments"], q.int64(2)) << step;
+        EXPECT_EQ(get("/api/students").body["meta"]["total"], q.int64(0)) << step;
+        EXPECT_EQ(get("/api/financial-accounts?filter=unpaid").body["summary"]["unpaid_students_count"],
+                  get("/api/financial-accounts").body["summary"]["unpaid_students_count"].get<int>() -
+                      get("/api/financial-accounts?filter=partial").body["meta"]["total"].get<int>() -
+                      get("/api/financial-accounts?filter=paid").body["summary"]["unpaid_students_count"].get<int>())
+            << step;
+    };
+
+    json a = createStudent({{"educational_stage_id", 1}, {"grade_id", 2}, {"base_amount", 1000000.0}});
+    json b = createStudent({{"base_amount", 2000000.0}, {"transportation_type", "bus"}, {"transport_fees", 500000.0}});
+    json c = createStudent({{"educational_stage_id", 3}, {"grade_id", 11}, {"base_amount", 0.0}});
+    json d = createStudent({{"base_amount", 700000.0}, {"discount", 10}});
+    check("registrations");
+    json first = pay(a, 400000, "T-1");
+    pay(b, 2500000, "T-2");
+    pay(d, 100000, "T-3");
+    check("payments");
+    std::string correction = "/api/payments/" + std::to_string(first["data"]["id"].get<long long>());
+    ASSERT_EQ(put(correction, {{"amount", 1000000.0}}).status, 200);
+    check("a correction that pays the account in full");
+    auto edit = [&](const json& student, const json& changes) {
+        json body = studentBody(changes);
+        body["id"] = student["id"];
+        Reply reply = put("/api/students/" + student["id"].get<std::string>(), body);
+        ASSERT_EQ(reply.status, 200) << reply.raw;
+    };
+    edit(a, {{"educational_stage_id", 4}, {"grade_id", 14}, {"base_amount", 1200000.0}});
+    check("a new stage, grade and fee");
+    edit(b, {{"base_amount", 2000000.0}, {"transportation_type", "walk"}, {"discount", 50}});
+    check("transport dropped and a discount");
+    edit(d, {{"base_amount", 700000.0}, {"discount", 100}});
+    check("a full discount");
+    ASSERT_EQ(del("/api/students/" + c["id"].get<std::string>()).status, 200);
+    ASSERT_EQ(del("/api/students/" + b["id"].get<std::string>()).status, 200);
+    check("deletions");
 }
 
 TEST_F(ReportsTest, StatisticsForAllStagesAndForOneStage)

@@ -369,13 +369,12 @@ TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
 {
     json s = createStudent({{"first_name", "أسامة"}, {"last_name", "الحلبي"}});
     db().exec("UPDATE students SET search_name = first_name || ' ' || last_name");
-    // Back to the indexes a version 1 file has.
-    db().exec("DROP INDEX students_search; DROP INDEX students_stage_listing; DROP INDEX students_grade;"
-              "CREATE INDEX students_listing ON students (deleted_at, created_at);"
-              "CREATE INDEX students_stage ON students (stage_id);");
+    db().exec("DROP INDEX students_search");
+    // Back to the version before the step, then that step alone (the later
+    // steps' tables are already there).
     db().exec("PRAGMA user_version = 1");
-    migrate(db());
-    EXPECT_EQ(schemaVersion(db()), kSchemaVersion);
+    migrateTo(db(), 2);
+    EXPECT_EQ(schemaVersion(db()), 2);
     EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("اسامه")).body["meta"]["total"], 1);
     // The count and the newest-first page both read the names from the index.
     for (const char* select : {"SELECT COUNT(*)", "SELECT s.first_name"}) {

@@ -182,9 +182,8 @@ void searchNamesStep(Connection& db)
             "DROP INDEX IF EXISTS students_listing;");
 }
 
-// Version 3, "list indexes": let every list page, count and report walk an
-// index rather than the whole students table: per stage in listing order,
-// per grade.
+// Indexes that let every list page, count and report walk an index rather
+// than the whole students table: per stage in listing order, per grade.
 void addListIndexes(Connection& db)
 {
     db.exec("CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at);"
@@ -192,19 +191,96 @@ void addListIndexes(Connection& db)
             "DROP INDEX students_stage;");
 }
 
+// Each student row carries its account's integer key, so lists, counts and
+// reports join the account by its primary key instead of matching text ids.
+// A trigger fills the key when the account is created; existing rows are
+// filled here. The listing indexes carry the key too, so a count over the
+// listing reaches each account without reading the student row.
+void addAccountKey(Connection& db)
+{
+    db.exec("ALTER TABLE students ADD COLUMN account_id INTEGER REFERENCES financial_accounts(id);"
+            "UPDATE students SET account_id = "
+            "(SELECT a.id FROM financial_accounts a WHERE a.student_id = students.id);"
+            "CREATE UNIQUE INDEX students_account ON students (account_id);"
+            "DROP INDEX IF EXISTS students_listing;"
+            "DROP INDEX IF EXISTS students_search;"
+            "CREATE INDEX students_search ON students (deleted_at, created_at, search_name, account_id);"
+            "DROP INDEX students_stage_listing;"
+            "CREATE INDEX students_stage_listing ON students (stage_id, deleted_at, created_at, account_id);"
+            "CREATE TRIGGER financial_accounts_link AFTER INSERT ON financial_accounts BEGIN "
+            "UPDATE students SET account_id = NEW.id WHERE id = NEW.student_id; END;");
+}
+
+// One student's share of the account totals, as SQL over a student row `s`
+// and an account row `a` (aliases or OLD/NEW in a trigger), added with sign
+// +1 or taken away with -1. `from` supplies the other row.
+std::string totalsShare(const std::string& s, const std::string& a, const char* sign, const std::string& from)
+{
+    std::string status = kAccountStatusSql;
+    for (std::string::size_type at = 0; (at = status.find("a.", at)) != std::string::npos;) {
+        status.replace(at, 2, a + ".");
+        at += a.size() + 1;
+    }
+    std::string net = a + ".net_amount", paid = a + ".paid_amount";
+    return "INSERT INTO account_totals (stage_id, grade_id, status, students, bus, net, paid, remaining, owing) "
+           "SELECT " + s + ".stage_id, " + s + ".grade_id, " + status + ", " + sign + ", " + sign + " * (" + s +
+           ".transportation_type = 'bus'), " + sign + " * " + net + ", " + sign + " * " + paid + ", " + sign +
+           " * MAX(" + net + " - " + paid + ", 0), " + sign + " * (" + net + " - " + paid + " > 0) " + from +
+           " AND " + s + ".deleted_at IS NULL "
+           "ON CONFLICT (stage_id, grade_id, status) DO UPDATE SET students = students + excluded.students, "
+           "bus = bus + excluded.bus, net = net + excluded.net, paid = paid + excluded.paid, "
+           "remaining = remaining + excluded.remaining, owing = owing + excluded.owing;";
+}
+
+// The dashboard's and statistics' figures, kept per stage, grade and
+// payment status by triggers inside every write that changes a student or
+// an account (registration, edit, deletion, payment, correction), so reading
+// them costs a few dozen rows instead of a pass over every student.
+void addAccountTotals(Connection& db)
+{
+    db.exec("CREATE TABLE account_totals ("
+            "stage_id INTEGER NOT NULL, grade_id INTEGER NOT NULL, status TEXT NOT NULL, "
+            "students INTEGER NOT NULL, bus INTEGER NOT NULL, net INTEGER NOT NULL, paid INTEGER NOT NULL, "
+            "remaining INTEGER NOT NULL, owing INTEGER NOT NULL, "
+            "PRIMARY KEY (stage_id, grade_id, status)) WITHOUT ROWID;");
+    db.exec(std::string("INSERT INTO account_totals SELECT s.stage_id, s.grade_id, ") + kAccountStatusSql +
+            ", COUNT(*), SUM(s.transportation_type = 'bus'), SUM(a.net_amount), SUM(a.paid_amount), "
+            "SUM(MAX(a.net_amount - a.paid_amount, 0)), SUM(a.net_amount - a.paid_amount > 0) "
+            "FROM students s JOIN financial_accounts a ON a.id = s.account_id WHERE s.deleted_at IS NULL "
+            "GROUP BY 1, 2, 3;");
+    db.exec("CREATE TRIGGER account_totals_account_added AFTER INSERT ON financial_accounts BEGIN " +
+            totalsShare("s", "NEW", "1", "FROM students s WHERE s.id = NEW.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_account_changed AFTER UPDATE OF net_amount, paid_amount, student_id "
+            "ON financial_accounts BEGIN " +
+            totalsShare("s", "OLD", "-1", "FROM students s WHERE s.id = OLD.student_id") +
+            totalsShare("s", "NEW", "1", "FROM students s WHERE s.id = NEW.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_account_removed AFTER DELETE ON financial_accounts BEGIN " +
+            totalsShare("s", "OLD", "-1", "FROM students s WHERE s.id = OLD.student_id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_student_changed AFTER UPDATE OF id, stage_id, grade_id, "
+            "transportation_type, deleted_at ON students BEGIN " +
+            totalsShare("OLD", "a", "-1", "FROM financial_accounts a WHERE a.student_id = OLD.id") +
+            totalsShare("NEW", "a", "1", "FROM financial_accounts a WHERE a.student_id = NEW.id") + " END;");
+    db.exec("CREATE TRIGGER account_totals_student_removed AFTER DELETE ON students BEGIN " +
+            totalsShare("OLD", "a", "-1", "FROM financial_accounts a WHERE a.student_id = OLD.id") + " END;");
+}
+
+// One schema change per version, applied in order inside the start-up
+// transaction; a file at version N gets every step above N. Versions are
+// never reused or reordered once released.
 struct MigrationStep {
     int version;
     const char* name;
     void (*apply)(Connection&);
 };
 
-// Applied in order inside the one start-up transaction; each step moves a
-// file from version - 1 to version. New steps go at the end.
-constexpr std::array<MigrationStep, 2> kSteps = {{
+constexpr std::array<MigrationStep, 5> kSteps = {{
+    {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
+    {4, "account keys", addAccountKey},
+    {5, "account totals", addAccountTotals},
 }};
-static_assert(kSteps.back().version == kSchemaVersion, "the last step sets the current version");
+static_assert(kSteps.back().version == kSchemaVersion);
 
 } // namespace
 
@@ -214,24 +290,22 @@ int schemaVersion(Connection& db)
     return stmt.step() ? static_cast<int>(stmt.int64(0)) : 0;
 }
 
-void migrate(Connection& db)
+void migrate(Connection& db) { migrateTo(db, kSchemaVersion); }
+
+void migrateTo(Connection& db, int target)
 {
     Transaction tx(db);
     int version = schemaVersion(db);
     if (version > kSchemaVersion)
         throw DbError("the database was written by a newer vestra-server", SQLITE_ERROR);
-    if (version < 1) {
-        db.exec(kSchemaV1);
-        version = 1;
-    }
     for (const auto& step : kSteps) {
-        if (version < step.version) {
+        if (step.version > version && step.version <= target) {
             step.apply(db);
             version = step.version;
         }
     }
     seedReferenceLists(db);
-    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    db.exec("PRAGMA user_version = " + std::to_string(version));
     tx.commit();
 }
 

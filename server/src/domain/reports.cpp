@@ -20,16 +20,16 @@ struct Totals {
     Cents net = 0, collected = 0, remaining = 0;
 };
 
+// From the totals the writes keep per stage, grade and status.
 Totals totals(Connection& db, std::optional<std::int64_t> stageId)
 {
-    std::string sql = std::string("SELECT COUNT(*), COALESCE(SUM(") + kStatusSql + " = 'paid'), 0), COALESCE(SUM(" +
-                      kStatusSql + " = 'partial'), 0), COALESCE(SUM(" + kStatusSql +
-                      " = 'unpaid'), 0), COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), "
-                      "COALESCE(SUM(s.transportation_type = 'bus'), 0), COALESCE(SUM(a.net_amount), 0), "
-                      "COALESCE(SUM(a.paid_amount), 0), COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0) "
-                      "FROM students s JOIN financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS NULL";
+    std::string sql = "SELECT COALESCE(SUM(students), 0), COALESCE(SUM(CASE WHEN status = 'paid' THEN students END), 0), "
+                      "COALESCE(SUM(CASE WHEN status = 'partial' THEN students END), 0), "
+                      "COALESCE(SUM(CASE WHEN status = 'unpaid' THEN students END), 0), COALESCE(SUM(owing), 0), "
+                      "COALESCE(SUM(bus), 0), COALESCE(SUM(net), 0), COALESCE(SUM(paid), 0), "
+                      "COALESCE(SUM(remaining), 0) FROM account_totals";
     if (stageId)
-        sql += " AND s.stage_id = ?";
+        sql += " WHERE stage_id = ?";
     auto q = db.prepare(sql);
     if (stageId)
         q.bindAll(*stageId);
@@ -71,10 +71,10 @@ double round2(double value) { return std::round(value * 100.0) / 100.0; }
 json distribution(Connection& db, std::optional<std::int64_t> stageId)
 {
     std::string sql =
-        stageId ? "SELECT g.id, g.name, (SELECT COUNT(*) FROM students s WHERE s.grade_id = g.id AND "
-                  "s.deleted_at IS NULL) FROM grades g WHERE g.stage_id = ? ORDER BY g.id"
-                : "SELECT st.id, st.name, (SELECT COUNT(*) FROM students s WHERE s.stage_id = st.id AND "
-                  "s.deleted_at IS NULL) FROM stages st ORDER BY st.id";
+        stageId ? "SELECT g.id, g.name, (SELECT COALESCE(SUM(t.students), 0) FROM account_totals t "
+                  "WHERE t.grade_id = g.id) FROM grades g WHERE g.stage_id = ? ORDER BY g.id"
+                : "SELECT st.id, st.name, (SELECT COALESCE(SUM(t.students), 0) FROM account_totals t "
+                  "WHERE t.stage_id = st.id) FROM stages st ORDER BY st.id";
     auto q = db.prepare(sql);
     if (stageId)
         q.bindAll(*stageId);
@@ -87,9 +87,12 @@ json distribution(Connection& db, std::optional<std::int64_t> stageId)
 json lastTwelveMonths(Connection& db, const std::string& today, std::optional<std::int64_t> stageId)
 {
     std::string first = monthBefore(today, 11);
-    std::string sql = "SELECT substr(p.payment_date, 1, 7), SUM(p.amount) FROM payments p "
-                      "JOIN financial_accounts a ON a.id = p.financial_account_id "
-                      "JOIN students s ON s.id = a.student_id WHERE p.payment_date >= ?";
+    // Every payment belongs to an account and every account to a student,
+    // so without a stage the payments alone give the sums.
+    std::string sql = "SELECT substr(p.payment_date, 1, 7), SUM(p.amount) FROM payments p ";
+    if (stageId)
+        sql += "JOIN financial_accounts a ON a.id = p.financial_account_id JOIN students s ON s.account_id = a.id ";
+    sql += "WHERE p.payment_date >= ?";
     if (stageId)
         sql += " AND s.stage_id = ?";
     sql += " GROUP BY 1";

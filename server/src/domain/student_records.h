@@ -3,6 +3,7 @@
 // handlers use them.
 
 #include "core/money.h"
+#include "core/schema.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,9 +61,8 @@ struct PaymentRow {
 std::string accountStatus(Cents net, Cents paid);
 std::string statusText(const std::string& status);
 
-// The same rule as SQL over the columns a.net_amount and a.paid_amount.
-inline constexpr const char* kStatusSql =
-    "(CASE WHEN a.net_amount > 0 AND a.net_amount - a.paid_amount <= 0 THEN 'paid' "
-    "WHEN a.paid_amount > 0 AND a.net_amount - a.paid_amount > 0 THEN 'partial' ELSE 'unpaid' END)";
+// The same rule as SQL over the columns a.net_amount and a.paid_amount
+// (kept with the schema, whose account totals are grouped by it).
+inline constexpr const char* kStatusSql = kAccountStatusSql;
 
 } // namespace vestra

@@ -1,7 +1,7 @@
 #include "domain/student_repository.h"
 
-#include "common/search_text.h"
 #include "core/time_util.h"
+#include "common/search_text.h"
 
 namespace vestra {
 
@@ -35,13 +35,13 @@ constexpr const char* kSelect =
     "a.id, a.base_fee, a.transportation_fee, a.discount_percentage, a.discount_reason, a.net_amount, a.paid_amount ";
 
 constexpr const char* kFrom =
-    "FROM students s JOIN financial_accounts a ON a.student_id = s.id "
+    "FROM students s JOIN financial_accounts a ON a.id = s.account_id "
     "JOIN stages st ON st.id = s.stage_id JOIN grades g ON g.id = s.grade_id "
     "LEFT JOIN sections sec ON sec.id = s.section_id "
     "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
 
 // Counting and sums need only the student and the account.
-constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.student_id = s.id ";
+constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.id = s.account_id ";
 
 StudentRow readRow(const Statement& q)
 {
@@ -135,6 +135,18 @@ Where buildWhere(const StudentFilter& f)
     return w;
 }
 
+// Remaining total, owing count and count, in that column order.
+AccountSummary readSummary(Statement& q)
+{
+    AccountSummary s;
+    if (q.step()) {
+        s.totalRemaining = q.int64(0);
+        s.owingCount = q.int64(1);
+        s.count = q.int64(2);
+    }
+    return s;
+}
+
 bool needsAccount(const StudentFilter& f) { return f.status || f.lateOnly; }
 
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
@@ -180,8 +192,30 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
     return result;
 }
 
+std::optional<AccountSummary> StudentRepository::keptSummary(const StudentFilter& filter)
+{
+    // Search words and the late rule depend on more than stage and status.
+    if (!filter.words.empty() || filter.lateOnly)
+        return std::nullopt;
+    std::string sql = "SELECT COALESCE(SUM(remaining), 0), COALESCE(SUM(owing), 0), COALESCE(SUM(students), 0) "
+                      "FROM account_totals WHERE 1";
+    if (filter.stageId)
+        sql += " AND stage_id = ?";
+    if (filter.status)
+        sql += " AND status = ?";
+    auto q = db_.prepare(sql);
+    int index = 1;
+    if (filter.stageId)
+        q.bind(index++, *filter.stageId);
+    if (filter.status)
+        q.bind(index, *filter.status);
+    return readSummary(q);
+}
+
 std::int64_t StudentRepository::count(const StudentFilter& filter)
 {
+    if (auto kept = keptSummary(filter))
+        return kept->count;
     Where w = buildWhere(filter);
     // Every student has exactly one account, so without a filter on the
     // account the students alone give the count.
@@ -193,18 +227,14 @@ std::int64_t StudentRepository::count(const StudentFilter& filter)
 
 AccountSummary StudentRepository::summary(const StudentFilter& filter)
 {
+    if (auto kept = keptSummary(filter))
+        return *kept;
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
                                      "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
                          kCountFrom + w.sql);
     w.bind(q);
-    AccountSummary s;
-    if (q.step()) {
-        s.totalRemaining = q.int64(0);
-        s.owingCount = q.int64(1);
-        s.count = q.int64(2);
-    }
-    return s;
+    return readSummary(q);
 }
 
 std::vector<PaymentRow> StudentRepository::payments(std::int64_t accountId)

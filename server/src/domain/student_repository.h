@@ -55,6 +55,10 @@ public:
     void refreshPaid(std::int64_t accountId, const std::string& now);
 
 private:
+    // The summary from the totals the writes keep (see the schema), when
+    // the filter is by stage and status only.
+    std::optional<AccountSummary> keptSummary(const StudentFilter& filter);
+
     Connection& db_;
 };
 
