@@ -42,4 +42,9 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/statement/test_statement_preview_page" renders
+# The receipt after a payment (18).
+cmake --build "$build" -j "$(nproc)" --target test_receipt_dialog
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/installments/presentation/test_receipt_dialog" pictures
 echo "Screens written to $out"

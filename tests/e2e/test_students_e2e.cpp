@@ -40,6 +40,11 @@
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
 #include "features/stats/presentation/pages/stats_page.h"
+#include "features/installments/presentation/pages/installments_page.h"
+#include "features/installments/presentation/widgets/installments_list_model.h"
+#include "features/installments/presentation/widgets/installments_list_view.h"
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+#include "features/installments/presentation/widgets/receipt_dialog.h"
 #include "features/stats/presentation/widgets/kpi_card.h"
 #include "features/stats/presentation/widgets/rtl_bar_chart.h"
 #include "shared/formatters/number_formats.h"
@@ -490,6 +495,58 @@ private Q_SLOTS:
         QVERIFY(stats->distributionChart() && stats->distributionChart()->barCount() > 0);
         QCOMPARE(stats->monthlyChart()->barCount(), 12);
         shoot("11-statistics", {400, 800, 1280}, 1000); // after the charts' animations
+    }
+
+    // The installments tab: an account paid through the payment sheet, its
+    // receipt shown and closed, then the account's new remaining amount in
+    // the list and the dashboard's new figures.
+    void paysAnInstallmentThroughTheSheet()
+    {
+        auto* layout = qobject_cast<MainLayout*>(top());
+        QVERIFY(layout); // signed in
+        const double paidBefore = serverDashboard()["financial_overview"]["total_paid_amount"].get<double>();
+        clickTab(*layout, 2);
+        InstallmentsPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<InstallmentsPage*>(layout->tabPage(2))));
+        QTRY_VERIFY_WITH_TIMEOUT(page->listModel()->entryCount() > 0, 15000);
+        int row = -1;
+        for (int r = 0; r < page->listModel()->entryCount() && row < 0; ++r)
+            if (page->listModel()->itemAt(r)->installment.remainingAmount >= 1000)
+                row = r;
+        QVERIFY(row >= 0);
+        const Installment account = page->listModel()->itemAt(row)->installment;
+        InstallmentsListView* view = page->listView();
+        view->scrollTo(page->listModel()->index(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(page->listModel()->index(row)).center());
+        PaymentBottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = window()->findChild<PaymentBottomSheet*>()));
+        QCOMPARE(sheet->installmentItem.accountId, account.accountId);
+        const QString receiptNo = QString::number(880000000 + QDateTime::currentMSecsSinceEpoch() % 100000);
+        typeText(sheet->receiptField()->lineEdit(), receiptNo);
+        typeText(sheet->amountField()->lineEdit(), QStringLiteral("1000"));
+        QTest::keyClick(sheet->amountField()->lineEdit(), Qt::Key_Return);
+        ReceiptDialog* receipt = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((receipt = window()->findChild<ReceiptDialog*>()) && receipt->isVisible(), 15000);
+        QCOMPARE(receipt->info.receiptNo, receiptNo);
+        QCOMPARE(receipt->info.amountText, QStringLiteral("1,000"));
+        QCOMPARE(receipt->info.installment.accountId, account.accountId);
+        receipt->closeButton()->click();
+        QTRY_VERIFY(!window()->findChild<ReceiptDialog*>());
+
+        const auto remaining = [&]() -> double {
+            for (int r = 0; r < page->listModel()->entryCount(); ++r)
+                if (page->listModel()->itemAt(r)->installment.accountId == account.accountId)
+                    return page->listModel()->itemAt(r)->installment.remainingAmount;
+            return -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(remaining(), account.remainingAmount - 1000, 15000);
+
+        const double paidAfter = serverDashboard()["financial_overview"]["total_paid_amount"].get<double>();
+        QCOMPARE(paidAfter, paidBefore + 1000);
+        clickTab(*layout, 0);
+        QTRY_VERIFY(homePage());
+        QTRY_VERIFY_WITH_TIMEOUT(homePage()->financialCard()->paidText().contains(NumberFormats::amount(paidAfter)),
+                                 15000);
     }
 
     // The lists administration from the student form's settings button:

@@ -60,6 +60,20 @@ QPushButton* OptionsSheet::addEntry(AppIcon icon, const QColor& color, const QSt
     return button;
 }
 
+void OptionsSheet::addSeparator()
+{
+    auto* line = new QWidget(m_panel);
+    line->setObjectName(QStringLiteral("optionsSheetSeparator"));
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::border.name()));
+    m_layout->addSpacing(4);
+    m_layout->addWidget(line);
+    m_layout->addSpacing(4);
+    line->show();
+    resizeEvent(nullptr);
+}
+
 bool OptionsSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)

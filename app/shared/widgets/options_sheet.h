@@ -27,6 +27,10 @@ public:
     // that cannot be taken here).
     QPushButton* addEntry(AppIcon icon, const QColor& color, const QString& text);
     QPushButton* entry(int index) const { return m_entries.value(index); }
+    int entryCount() const { return int(m_entries.size()); }
+
+    // A thin line between the entries added before and after it.
+    void addSeparator();
 
     // Closes the sheet without a choice.
     void dismiss();

@@ -1,3 +1,5 @@
+#include "core/utils/clock.h"
+#include "features/installments/data/datasources/installments_remote_data_source_impl.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/students/domain/repositories/students_repository.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -27,14 +30,15 @@ public:
     struct Call {
         QString receiptNo;
         double amount;
+        QDate paymentDate;
     };
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
     {
         co_return InstallmentsData{};
     }
-    QCoro::Task<Result<Unit>> payAmount(Installment, QString receiptNo, double amount, QDate) override
+    QCoro::Task<Result<Unit>> payAmount(Installment, QString receiptNo, double amount, QDate paymentDate) override
     {
-        calls.push_back({receiptNo, amount});
+        calls.push_back({receiptNo, amount, paymentDate});
         co_return co_await gate.wait();
     }
     std::vector<Call> calls;
@@ -111,6 +115,23 @@ private Q_SLOTS:
         QCOMPARE(f.payments->calls[0].receiptNo, QStringLiteral("45012"));
     }
 
+    // A payment confirmed on a day in March carries the month as "03".
+    void paymentDateInMarch()
+    {
+        Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(9, 30)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
+        Fixture f;
+        typeText(f.receipt(), QStringLiteral("45012"));
+        typeText(f.amount(), QStringLiteral("150000"));
+        f.sheet->confirmButton()->click();
+        QCOMPARE(f.payments->calls.size(), size_t(1));
+        const Json body = InstallmentsRemoteDataSourceImpl::paymentBody(account(), f.payments->calls[0].receiptNo,
+                                                                        f.payments->calls[0].amount,
+                                                                        f.payments->calls[0].paymentDate);
+        QCOMPARE(QString::fromStdString(body["payment_date"].get<std::string>()), QStringLiteral("2026-03-05"));
+        QCOMPARE(QString::fromStdString(body.dump()).contains(QStringLiteral("\"amount\":150000.0")), true);
+    }
+
     // Both empty: both errors at once, nothing sent; typing clears only its own.
     void emptyInputsShowBothErrors()
     {
@@ -165,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(info.receiptNo, QStringLiteral("77"));
         QVERIFY(!info.fatherPhone && !info.motherPhone); // no students list at hand
         QTRY_VERIFY(!f.sheet);
+        // The receipt of that payment opens over the window.
+        auto* receipt = f.window.findChild<ReceiptDialog*>();
+        QVERIFY(receipt && receipt->isVisible());
+        QCOMPARE(receipt->info.receiptNo, QStringLiteral("77"));
     }
 
     // The phones come from the loaded students list (none for a student who

@@ -166,8 +166,7 @@ PaymentBottomSheet* PaymentBottomSheet::open(QWidget* host, const Installment& i
     QPointer<QWidget> window(host);
     connect(sheet, &PaymentBottomSheet::paid, host, [window](const PaymentReceiptInfo& info) {
         if (window)
-            showAppNotification(window, QStringLiteral("تم تسجيل الدفعة (إيصال رقم %1)").arg(info.receiptNo),
-                                AppNotificationType::success);
+            ReceiptDialog::open(window, info);
     });
     return sheet;
 }

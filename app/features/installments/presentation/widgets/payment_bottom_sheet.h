@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/installments/domain/entities/installment.h"
+#include "features/installments/presentation/widgets/receipt_dialog.h"
 
 #include <QWidget>
 
@@ -14,17 +15,6 @@ class InstallmentsRepository;
 class PaymentBloc;
 class QLabel;
 class StudentsBloc;
-
-// What the receipt shows after a recorded payment: the amount as typed (with
-// its separators), the trimmed receipt number and the parents' phones found
-// in the loaded students list (absent when the student is not there).
-struct PaymentReceiptInfo {
-    Installment installment;
-    QString amountText;
-    QString receiptNo;
-    std::optional<QString> fatherPhone;
-    std::optional<QString> motherPhone;
-};
 
 // The payment sheet: rises from the bottom of `host` (the main window) over a
 // dimmed page, for one installment account. Receipt number (digits only) and
@@ -52,8 +42,8 @@ public:
     CustomButton* confirmButton() const { return m_button; }
     bool isBusy() const;
 
-    // Opens the sheet over `host`; `closed` runs when it goes. Until the
-    // receipt shows, a recorded payment is confirmed by a notification.
+    // Opens the sheet over `host`; `closed` runs when it goes. A recorded
+    // payment opens the receipt (ReceiptDialog) over `host`.
     static PaymentBottomSheet* open(QWidget* host, const Installment& item,
                                     std::shared_ptr<InstallmentsRepository> repository,
                                     std::shared_ptr<StudentsBloc> studentsBloc, std::function<void()> closed);

@@ -1,0 +1,385 @@
+#include "core/constants/app_theme.h"
+#include "core/platform/platform_services.h"
+#include "core/utils/clock.h"
+#include "features/installments/presentation/widgets/receipt_dialog.h"
+#include "features/installments/presentation/widgets/receipt_texts.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_toast.h"
+#include "shared/widgets/options_sheet.h"
+#include "support/gated_calls.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <stdexcept>
+
+// The payment receipt on the offscreen platform: the card's texts, printing
+// through an injected print step (one job at a time, a one-page PDF of the
+// card), the share choices and their guards, WhatsApp and general sharing
+// through a recording platform layer.
+
+namespace {
+
+// Links and shared files are recorded; nothing leaves the test.
+class RecordingPlatform : public PlatformServices {
+public:
+    QList<QUrl> opened;
+    bool canOpen = true;
+    QString sharedPath;
+    QString sharedText;
+    QString tempDir;
+    bool openExternalLink(const QUrl& url) override
+    {
+        opened.append(url);
+        return canOpen;
+    }
+    QCoro::Task<std::optional<QString>> shareFile(QWidget*, QString path, QString text) override
+    {
+        sharedPath = path;
+        sharedText = text;
+        co_return path;
+    }
+    QString temporaryDirectory() override { return tempDir; }
+};
+
+PaymentReceiptInfo receipt(std::optional<QString> father = {}, std::optional<QString> mother = {})
+{
+    return PaymentReceiptInfo{Installment{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("سارة أحمد"),
+                                          QStringLiteral("الصف الثالث"), QStringLiteral("partial"),
+                                          QStringLiteral("مسدد جزئي"), 900000},
+                              QStringLiteral("250,000"), QStringLiteral("45012"), std::move(father),
+                              std::move(mother)};
+}
+
+struct Fixture {
+    QWidget window;
+    RecordingPlatform* platform = nullptr;
+    QTemporaryDir temp;
+    QPointer<ReceiptDialog> dialog;
+
+    explicit Fixture(const PaymentReceiptInfo& info = receipt(), int width = 800)
+    {
+        auto services = std::make_unique<RecordingPlatform>();
+        platform = services.get();
+        platform->tempDir = temp.path();
+        PlatformServices::setInstance(std::move(services));
+        window.resize(width, 900);
+        window.show();
+        dialog = ReceiptDialog::open(&window, info);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    ~Fixture()
+    {
+        PlatformServices::setInstance(std::make_unique<PlatformServices>());
+        ReceiptDialog::setPrintStep({});
+    }
+    QString text(const char* name) const { return dialog->findChild<QLabel*>(QLatin1String(name))->text(); }
+    QStringList notifications() const
+    {
+        QStringList messages;
+        for (AppToast* toast : window.findChildren<AppToast*>())
+            messages.append(toast->message());
+        for (AppSnackBar* bar : window.findChildren<AppSnackBar*>())
+            messages.append(bar->message());
+        return messages;
+    }
+};
+
+struct Printed {
+    QByteArray pdf;
+    QString name;
+};
+
+} // namespace
+
+class TestReceiptDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+    void cleanup() { Clock::setSource({}); }
+
+    // The card lists the payment; the date and time are those of the drawing
+    // (read again when a button's spinner comes or goes), ص/م, Western digits.
+    void cardShowsThePayment()
+    {
+        QDateTime now(QDate(2026, 3, 5), QTime(15, 45));
+        Clock::setSource([&now] { return now; });
+        Fixture f;
+        QCOMPARE(f.text("receiptTitle"), QStringLiteral("تم تسديد الدفعة بنجاح"));
+        QCOMPARE(f.text("receiptNumber"), QStringLiteral("وصل قبض رقم: #45012"));
+        QCOMPARE(f.text("receiptStudent"), QStringLiteral("سارة أحمد"));
+        QCOMPARE(f.text("receiptGrade"), QStringLiteral("الصف الثالث"));
+        QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/03/05"));
+        QCOMPARE(f.text("receiptTime"), QStringLiteral("03:45 م"));
+        QCOMPARE(f.text("receiptStatement"), QStringLiteral("سداد رسوم دراسية"));
+        QCOMPARE(f.text("receiptAmount"), QStringLiteral("250,000 ل.س"));
+        QVERIFY(!f.dialog->findChild<QLabel*>(QStringLiteral("receiptLogo"))->pixmap().isNull());
+        QCOMPARE(f.dialog->closeButton()->caption(), QStringLiteral("إغلاق"));
+        QCOMPARE(f.dialog->shareButton()->caption(), QStringLiteral("مشاركة"));
+        QCOMPARE(f.dialog->printButton()->caption(), QStringLiteral("طباعة"));
+
+        now = QDateTime(QDate(2026, 3, 6), QTime(0, 1));
+        GatedCalls<int> gate;
+        ReceiptDialog::setPrintStep([&](QWidget*, QByteArray, QString) -> QCoro::Task<> { co_await gate.wait(); });
+        f.dialog->printButton()->click();
+        QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/03/06"));
+        QCOMPARE(f.text("receiptTime"), QStringLiteral("12:01 ص"));
+        QTRY_COMPARE(gate.count(), std::size_t(1));
+        gate.answer(0, 0);
+        QTRY_VERIFY(!f.dialog->isPrinting());
+    }
+
+    // One print job from two quick presses; the job gets a one-page PDF of
+    // the card captured at twice the density, page size by the rule, named
+    // receipt_<number>.pdf; the button is usable again afterwards.
+    void printsOnePagePdfOnce()
+    {
+        Fixture f;
+        GatedCalls<int> gate;
+        std::vector<Printed> jobs;
+        ReceiptDialog::setPrintStep([&](QWidget*, QByteArray pdf, QString name) -> QCoro::Task<> {
+            jobs.push_back({pdf, name});
+            co_await gate.wait();
+        });
+        const QSize card = f.dialog->card()->size();
+        f.dialog->printButton()->click();
+        f.dialog->printButton()->click();
+        f.dialog->_printReceipt();
+        QVERIFY(f.dialog->printButton()->isLoading());
+        QVERIFY(!f.dialog->printButton()->isEnabled());
+        QTRY_COMPARE(jobs.size(), std::size_t(1));
+        QTest::qWait(60);
+        QCOMPARE(jobs.size(), std::size_t(1));
+        gate.answer(0, 0);
+        QTRY_VERIFY(!f.dialog->isPrinting());
+        QVERIFY(!f.dialog->printButton()->isLoading());
+        QVERIFY(f.dialog->printButton()->isEnabled());
+
+        QCOMPARE(jobs[0].name, QStringLiteral("receipt_45012.pdf"));
+        QBuffer buffer(&jobs[0].pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document.pageCount(), 1);
+        const QSizeF expected = ReceiptDialog::pageSizeFor(card * 2);
+        const QSizeF page = document.pagePointSize(0);
+        QVERIFY2(std::abs(page.width() - expected.width()) <= 1 && std::abs(page.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1×%2 points, expected %3×%4")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(expected.width())
+                                .arg(expected.height())));
+        // The card fills the page: its middle is the card's colour, not paper.
+        const QImage rendered = document.render(0, (page * 2).toSize());
+        QVERIFY(!rendered.isNull());
+        QVERIFY(rendered.pixelColor(rendered.width() / 2, rendered.height() - 4) != QColor(Qt::white));
+        // Printing again is possible.
+        f.dialog->printButton()->click();
+        QTRY_COMPARE(jobs.size(), std::size_t(2));
+        gate.answer(1, 0);
+        QTRY_VERIFY(!f.dialog->isPrinting());
+    }
+
+    // The page size rule: pixels × 0.2645 ÷ 2.5 points; 800 × 1200 when the
+    // image has no size.
+    void pageSizeRule_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("a captured card") << QSize(1000, 1500) << QSizeF(105.8, 158.7);
+        QTest::newRow("no size") << QSize() << QSizeF(84.64, 126.96);
+    }
+    void pageSizeRule()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(QSizeF, points);
+        const QSizeF size = ReceiptDialog::pageSizeFor(pixels);
+        QVERIFY(qFuzzyCompare(size.width(), points.width()));
+        QVERIFY(qFuzzyCompare(size.height(), points.height()));
+    }
+
+    // A failing print step: logged, no message, the button usable again.
+    void printFailureIsQuiet()
+    {
+        Fixture f;
+        ReceiptDialog::setPrintStep([](QWidget*, QByteArray, QString) -> QCoro::Task<> {
+            throw std::runtime_error("no printer");
+            co_return;
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^خطأ في الطباعة: no printer")));
+        f.dialog->printButton()->click();
+        QTRY_VERIFY(!f.dialog->isPrinting());
+        QVERIFY(f.dialog->printButton()->isEnabled());
+        QVERIFY(f.notifications().isEmpty());
+    }
+
+    // Which choices "مشاركة" offers for the stored phones.
+    void shareChoices_data()
+    {
+        QTest::addColumn<std::optional<QString>>("father");
+        QTest::addColumn<std::optional<QString>>("mother");
+        QTest::addColumn<QStringList>("entries"); // empty: only the warning
+        const QString toFather = QStringLiteral("إرسال الوصل للأب (واتساب)");
+        const QString toMother = QStringLiteral("إرسال الوصل للأم (واتساب)");
+        const QString general = QStringLiteral("مشاركة عامة (تطبيقات أخرى)");
+        const std::optional<QString> none;
+        QTest::newRow("not available, absent") << std::optional<QString>(QStringLiteral("غير متوفر")) << none
+                                               << QStringList();
+        QTest::newRow("null, empty") << std::optional<QString>(QStringLiteral("null"))
+                                     << std::optional<QString>(QString()) << QStringList();
+        QTest::newRow("mother only") << none << std::optional<QString>(QStringLiteral("0933111222"))
+                                     << QStringList{toMother, general};
+        QTest::newRow("both") << std::optional<QString>(QStringLiteral("0944 123 456"))
+                              << std::optional<QString>(QStringLiteral("+963 933 111 222"))
+                              << QStringList{toFather, toMother, general};
+    }
+    void shareChoices()
+    {
+        QFETCH(std::optional<QString>, father);
+        QFETCH(std::optional<QString>, mother);
+        QFETCH(QStringList, entries);
+        Fixture f(receipt(father, mother));
+        f.dialog->shareButton()->click();
+        if (entries.isEmpty()) {
+            QVERIFY(!f.dialog->shareSheet());
+            QCOMPARE(f.notifications(),
+                     QStringList{QStringLiteral("⚠️ لا توجد أرقام مسجلة لهذا الطالب لفتح الواتساب مباشرة.")});
+            return;
+        }
+        OptionsSheet* sheet = f.dialog->shareSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->entryCount(), int(entries.size()));
+        for (int index = 0; index < sheet->entryCount(); ++index)
+            QCOMPARE(sheet->entry(index)->text().section(u'\n', 0, 0), entries[index]);
+        // Each WhatsApp entry shows its phone as stored; one line before the general entry.
+        if (entries.size() == 3)
+            QVERIFY(sheet->entry(0)->text().contains(*father));
+        QVERIFY(sheet->entry(int(entries.size()) - 2)->text().contains(*mother));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("optionsSheetSeparator")));
+        QVERIFY(f.notifications().isEmpty());
+    }
+
+    // A WhatsApp entry opens the click-to-chat link of that parent with the
+    // three-line text; a link that cannot be opened gives "تعذر فتح واتساب".
+    void whatsAppLink_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("father") << 0 << true << "963944123456";
+        QTest::newRow("mother") << 1 << true << "963933111222";
+        QTest::newRow("cannot open") << 1 << false << "963933111222";
+    }
+    void whatsAppLink()
+    {
+        QFETCH(int, entry);
+        QFETCH(bool, canOpen);
+        QFETCH(QString, number);
+        Fixture f(receipt(QStringLiteral("0944123456"), QStringLiteral("+963 933 111 222")));
+        f.platform->canOpen = canOpen;
+        f.dialog->shareButton()->click();
+        QVERIFY(f.dialog->shareSheet());
+        if (!canOpen)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^خطأ في واتساب: ")));
+        f.dialog->shareSheet()->entry(entry)->click();
+        QTRY_VERIFY(!f.dialog->shareSheet());
+        QCOMPARE(f.platform->opened.size(), 1);
+        const QUrl url = f.platform->opened[0];
+        QVERIFY2(url.path().endsWith(number), qPrintable(url.toString()));
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+                 QStringLiteral("وصل سداد طالب: سارة أحمد\nالمبلغ: 250,000 ل.س\nرقم الوصل: #45012"));
+        QVERIFY(!f.dialog->isSharingToWhatsApp());
+        QVERIFY(f.dialog->shareButton()->isEnabled());
+        QCOMPARE(f.notifications(), canOpen ? QStringList() : QStringList{QStringLiteral("تعذر فتح واتساب")});
+    }
+
+    // General sharing: the card as a PNG (twice the density) in the
+    // temporary folder, handed to the platform with the student's text.
+    void sharesTheCardAsPicture()
+    {
+        Fixture f(receipt(QStringLiteral("0944123456")));
+        const QSize card = f.dialog->card()->size();
+        f.dialog->shareButton()->click();
+        OptionsSheet* sheet = f.dialog->shareSheet();
+        QVERIFY(sheet);
+        sheet->entry(sheet->entryCount() - 1)->click();
+        QTRY_VERIFY(!f.platform->sharedPath.isEmpty());
+        QCOMPARE(f.platform->sharedText, QStringLiteral("وصل سداد طالب: سارة أحمد"));
+        const QFileInfo file(f.platform->sharedPath);
+        QCOMPARE(file.absolutePath(), QFileInfo(f.temp.path()).absoluteFilePath());
+        QVERIFY2(QRegularExpression(QStringLiteral("^receipt_\\d{13}\\.png$")).match(file.fileName()).hasMatch(),
+                 qPrintable(file.fileName()));
+        const QImage picture(file.absoluteFilePath(), "PNG");
+        QCOMPARE(picture.size(), card * 2);
+        QVERIFY(f.platform->opened.isEmpty());
+    }
+
+    // "إغلاق" and Escape close it (once); a click beside it does not.
+    void closes_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("إغلاق") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closes()
+    {
+        QFETCH(bool, byEscape);
+        Fixture f;
+        QSignalSpy closed(f.dialog.data(), &ReceiptDialog::closed);
+        QTest::mouseClick(f.dialog.data(), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(f.dialog->isVisible());
+        if (byEscape)
+            QTest::keyClick(f.dialog.data(), Qt::Key_Escape);
+        else
+            f.dialog->closeButton()->click();
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!f.dialog);
+    }
+
+    // Picture 18: the receipt at three widths.
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR"))
+            QSKIP("VESTRA_SHOT_DIR not set");
+        Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(15, 45)); });
+        for (int width : {400, 800, 1280}) {
+            Fixture f(receipt(QStringLiteral("0944123456")), width);
+            saveShot(&f.window, QStringLiteral("18-receipt"), width, 900);
+            // The printed document too, for a look (VESTRA_RECEIPT_PDF: where).
+            const QString pdfPath = qEnvironmentVariable("VESTRA_RECEIPT_PDF");
+            if (width != 800 || pdfPath.isEmpty())
+                continue;
+            bool printed = false;
+            ReceiptDialog::setPrintStep([&](QWidget*, QByteArray pdf, QString) -> QCoro::Task<> {
+                QFile file(pdfPath);
+                printed = file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+                co_return;
+            });
+            f.dialog->printButton()->click();
+            QTRY_VERIFY(printed);
+            QPdfDocument document;
+            document.load(pdfPath);
+            QVERIFY(document.render(0, (document.pagePointSize(0) * 300 / 72).toSize()).save(pdfPath + ".png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestReceiptDialog)
+#include "test_receipt_dialog.moc"
