@@ -10,11 +10,9 @@
 #include "shared/widgets/custom_text_field.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,13 +38,12 @@ public:
 
 PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<InstallmentsRepository> repository,
                                        std::shared_ptr<StudentsBloc> studentsBloc, QWidget* host)
-    : QWidget(host),
+    : HostOverlay(host),
       installmentItem(std::move(item)),
       m_bloc(PaymentBloc::create(std::move(repository))),
       m_studentsBloc(std::move(studentsBloc))
 {
     setObjectName(QStringLiteral("paymentBottomSheet"));
-    setFocusPolicy(Qt::StrongFocus);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("paymentSheetPanel"));
@@ -141,8 +138,6 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentBottomSheet::_onStateChanged);
     _applyBusy();
 
-    host->installEventFilter(this);
-    setGeometry(host->rect());
     show();
     raise();
     m_receipt->lineEdit()->setFocus();
@@ -246,38 +241,6 @@ void PaymentBottomSheet::dismiss()
     if (isBusy())
         return;
     _close();
-}
-
-void PaymentBottomSheet::_close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-bool PaymentBottomSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void PaymentBottomSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void PaymentBottomSheet::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 90));
 }
 
 void PaymentBottomSheet::resizeEvent(QResizeEvent* event)

@@ -3,7 +3,7 @@
 #include "features/installments/domain/entities/installment.h"
 #include "features/installments/presentation/widgets/receipt_dialog.h"
 
-#include <QWidget>
+#include "shared/widgets/host_overlay.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ class StudentsBloc;
 // `studentsBloc` (may be null) is the application-wide students list: asked
 // for its default fetch on opening when not loaded, read for the phones and
 // refreshed after success.
-class PaymentBottomSheet : public QWidget {
+class PaymentBottomSheet : public HostOverlay {
     Q_OBJECT
 public:
     PaymentBottomSheet(Installment installmentItem, std::shared_ptr<InstallmentsRepository> repository,
@@ -53,19 +53,16 @@ public:
 
 Q_SIGNALS:
     void paid(const PaymentReceiptInfo& info);
-    void closed();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void escapePressed() override { dismiss(); }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _submit();
     void _onStateChanged();
     void _applyBusy();
-    void _close();
+    void _close() { closeOverlay(); }
 
     std::shared_ptr<PaymentBloc> m_bloc;
     std::shared_ptr<StudentsBloc> m_studentsBloc;
@@ -75,5 +72,4 @@ private:
     CustomTextField* m_amount = nullptr;
     CustomButton* m_button = nullptr;
     bool _isSubmitting = false;
-    bool m_closed = false;
 };

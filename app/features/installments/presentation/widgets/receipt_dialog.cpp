@@ -16,7 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -122,10 +122,10 @@ void ReceiptDialog::setPrintStep(PrintStep step)
     printStep() = std::move(step);
 }
 
-ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host) : QWidget(host), info(std::move(receipt))
+ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host)
+    : HostOverlay(host, 110), info(std::move(receipt))
 {
     setObjectName(QStringLiteral("receiptDialog"));
-    setFocusPolicy(Qt::StrongFocus);
 
     // The card and the buttons float over the dimmed window; no panel colour.
     m_panel = new QWidget(this);
@@ -164,8 +164,6 @@ ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host) : QWidge
     connect(m_print, &QPushButton::clicked, this, [this] { _printReceipt(); });
 
     _refreshMoment();
-    host->installEventFilter(this);
-    setGeometry(host->rect());
     show();
     raise();
     setFocus();
@@ -489,42 +487,10 @@ void ReceiptDialog::_shareToWhatsApp(const QString& phone)
 
 // ---- overlay ----
 
-void ReceiptDialog::_close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-bool ReceiptDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void ReceiptDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        _close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void ReceiptDialog::mousePressEvent(QMouseEvent* event)
 {
     // A click beside the receipt does not close it.
     event->accept();
-}
-
-void ReceiptDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 void ReceiptDialog::showEvent(QShowEvent* event)

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QPushButton>
-#include <QWidget>
+#include "shared/widgets/host_overlay.h"
 
 #include <functional>
 #include <optional>
@@ -60,7 +60,7 @@ private:
 //            handed to the platform's file sharing. No usable phone → only a
 //            warning.
 // It deletes itself when closed.
-class ReceiptDialog : public QWidget {
+class ReceiptDialog : public HostOverlay {
     Q_OBJECT
 public:
     // Prints `pdf` (one page) under `documentName`; throws std::exception when
@@ -100,14 +100,8 @@ public:
     QCoro::Task<> _shareGeneral();
     void _shareToWhatsApp(const QString& phone);
 
-Q_SIGNALS:
-    void closed();
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -117,7 +111,7 @@ private:
     void _refreshMoment();
     void _applyButtons();
     QCoro::Task<QImage> _capture();
-    void _close();
+    void _close() { closeOverlay(); }
 
     QWidget* m_panel = nullptr;
     QWidget* m_content = nullptr;
@@ -130,5 +124,4 @@ private:
     ReceiptActionButton* m_print = nullptr;
     bool _isSharingToWhatsApp = false;
     bool _isPrinting = false;
-    bool m_closed = false;
 };
