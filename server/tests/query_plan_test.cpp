@@ -175,6 +175,10 @@ TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
         StudentFilter partial;
         partial.status = "partial";
         EXPECT_EQ(repo.summary(partial).count, 3);
+        StudentFilter late;
+        late.lateOnly = true;
+        late.today = "2027-06-01";
+        EXPECT_EQ(repo.count(late), 3) << "every student still owes";
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);

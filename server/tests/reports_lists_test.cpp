@@ -62,6 +62,12 @@ TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
                                 "ON a.student_id = s.id WHERE s.deleted_at IS NULL GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
     auto check = [&](const char* step) {
         EXPECT_EQ(rows(kept), rows(scanned)) << "after " << step;
+        // The paid total kept on each student while something is owed.
+        auto stale = db().prepare("SELECT COUNT(*) FROM students s JOIN financial_accounts a ON a.student_id = s.id "
+                                  "WHERE s.owing_paid IS NOT (CASE WHEN a.net_amount - a.paid_amount > 0 "
+                                  "THEN a.paid_amount END)");
+        ASSERT_TRUE(stale.step());
+        EXPECT_EQ(stale.int64(0), 0) << "after " << step;
         // What the answers show, against counts over the students.
         auto q = db().prepare(std::string("SELECT COUNT(*), COALESCE(SUM(") + kStatusSql +
                               " = 'paid'), 0), COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) FROM students s "

@@ -264,6 +264,26 @@ void addAccountTotals(Connection& db)
             totalsShare("OLD", "a", "-1", "FROM financial_accounts a WHERE a.student_id = OLD.id") + " END;");
 }
 
+// Each student carries what the account has paid while something is still
+// owed (NULL once nothing is), kept by triggers on the account, so the late
+// payers' rule (still owing, paid at most the limit, registered before the
+// cutoff) is one range over a partial index instead of a join per student.
+void addOwingPaid(Connection& db)
+{
+    const char* owingPaid = "CASE WHEN NEW.net_amount - NEW.paid_amount > 0 THEN NEW.paid_amount END";
+    db.exec("ALTER TABLE students ADD COLUMN owing_paid INTEGER;"
+            "UPDATE students SET owing_paid = (SELECT CASE WHEN a.net_amount - a.paid_amount > 0 "
+            "THEN a.paid_amount END FROM financial_accounts a WHERE a.student_id = students.id);"
+            "CREATE INDEX students_owing ON students (deleted_at, created_at, owing_paid, stage_id) "
+            "WHERE owing_paid IS NOT NULL;");
+    db.exec(std::string("CREATE TRIGGER students_owing_added AFTER INSERT ON financial_accounts BEGIN "
+                        "UPDATE students SET owing_paid = ") +
+            owingPaid + " WHERE id = NEW.student_id; END;");
+    db.exec(std::string("CREATE TRIGGER students_owing_changed AFTER UPDATE OF net_amount, paid_amount "
+                        "ON financial_accounts BEGIN UPDATE students SET owing_paid = ") +
+            owingPaid + " WHERE id = NEW.student_id; END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -273,12 +293,13 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 5> kSteps = {{
+constexpr std::array<MigrationStep, 6> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
     {4, "account keys", addAccountKey},
     {5, "account totals", addAccountTotals},
+    {6, "owing paid", addOwingPaid},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

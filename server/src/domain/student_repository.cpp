@@ -124,7 +124,8 @@ Where buildWhere(const StudentFilter& f)
         // The first condition follows from the last (registered on or
         // before today minus the threshold) and lets the listing index
         // bound the walk.
-        w.sql += " AND s.created_at < ? AND a.net_amount - a.paid_amount > 0 AND a.paid_amount <= ?"
+        // owing_paid is the paid total while something is owed, else NULL.
+        w.sql += " AND s.created_at < ? AND s.owing_paid IS NOT NULL AND s.owing_paid <= ?"
                  " AND julianday(?) - julianday(MAX(?, substr(s.created_at, 1, 10))) >= ?";
         w.params.emplace_back(daysAfter(f.today, 1 - f.lateRule.daysThreshold));
         w.params.emplace_back(f.lateRule.maxPaid);
@@ -147,7 +148,7 @@ AccountSummary readSummary(Statement& q)
     return s;
 }
 
-bool needsAccount(const StudentFilter& f) { return f.status || f.lateOnly; }
+bool needsAccount(const StudentFilter& f) { return f.status.has_value(); }
 
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
 
