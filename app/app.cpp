@@ -24,6 +24,8 @@
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
+#include "shared/formatters/western_digits_input.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,6 +89,7 @@ VestraApp::VestraApp()
     AppTheme::apply(*app);
     // The whole interface reads right to left; numbers use Western digits.
     app->setLayoutDirection(Qt::RightToLeft);
+    WesternDigitsInput::installApplicationWide();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app->setApplicationDisplayName(QString::fromUtf8(title));
 

@@ -230,9 +230,11 @@ private Q_SLOTS:
         QCOMPARE(partial->unpaidStudentsCount, 14);
         QCOMPARE(partial->totalRecordCount, 40);
         QCOMPARE(partial->lastPageNumber, 1);
-        // Search by name, any case; page 2 of the copy is empty.
+        // Search by name as the server searches: every word anywhere in the
+        // name ("3" also in 13 and 23); page 2 of the copy is empty.
         QCOMPARE(idsOf(f.list(all, 1, QStringLiteral("طالب 3"))->records),
-                 (QStringList{"3", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39"}));
+                 (QStringList{"3", "13", "23", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39"}));
+        QCOMPARE(idsOf(f.list(all, 1, QStringLiteral("٣٧ طالب"))->records), (QStringList{"37"}));
         QVERIFY(f.list(all, 2)->records.isEmpty());
 
         // The state shows it with the end reached.
