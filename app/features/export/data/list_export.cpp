@@ -11,6 +11,7 @@
 #include "features/installments/domain/entities/installments_filter.h"
 #include "features/students/data/datasources/students_local_data_source.h"
 #include "features/students/data/datasources/students_page_reader.h"
+#include "features/students/data/datasources/students_remote_data_source_impl.h"
 
 #include <QSaveFile>
 
@@ -42,22 +43,6 @@ QStringList studentRow(const Student& s)
 QStringList installmentRow(const Installment& item)
 {
     return {item.studentFullName, item.gradeLabel, item.statusLabel, plainAmount(item.remainingAmount)};
-}
-
-std::optional<QString> studentsFilterParameter(StudentsFilter filter)
-{
-    switch (filter) {
-    case StudentsFilter::Paid:
-        return QStringLiteral("paid");
-    case StudentsFilter::Partial:
-        return QStringLiteral("partial");
-    case StudentsFilter::Unpaid:
-        return QStringLiteral("unpaid");
-    case StudentsFilter::All:
-    case StudentsFilter::Late:
-        break;
-    }
-    return std::nullopt;
 }
 
 QueryParams pageQuery(int page)
@@ -157,7 +142,7 @@ ExportList students(std::shared_ptr<HttpClient> client, std::shared_ptr<Students
             query.append({QStringLiteral("stage_id"), QString::number(*stageId)});
         if (!search.isEmpty())
             query.append({QStringLiteral("search"), search});
-        if (const std::optional<QString> value = studentsFilterParameter(filter))
+        if (const std::optional<QString> value = StudentsRemoteDataSourceImpl::filterParameter(filter))
             query.append({QStringLiteral("filter"), *value});
         const QString path = filter == StudentsFilter::Late ? QStringLiteral("/api/reports/late-payers")
                                                             : QStringLiteral("/api/students");
