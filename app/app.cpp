@@ -24,6 +24,12 @@
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
+#include "shared/formatters/western_digits_input.h"
+#include "core/network/http_client.h"
+#include "features/export/presentation/widgets/list_export_action.h"
+#include "features/installments/data/datasources/installments_local_data_source.h"
+#include "features/students/data/datasources/students_local_data_source.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,6 +93,17 @@ VestraApp::VestraApp()
     AppTheme::apply(*app);
     // The whole interface reads right to left; numbers use Western digits.
     app->setLayoutDirection(Qt::RightToLeft);
+    WesternDigitsInput::installApplicationWide();
+    // The list screens' CSV export reads the server, or the cache offline.
+    ListExportAction::setDefaultLists(
+        [](StudentsFilter filter, std::optional<qint64> stageId, QString search) {
+            return ListExport::students(sl<HttpClient>(), sl<StudentsLocalDataSource>(), filter, stageId,
+                                        std::move(search));
+        },
+        [](QString filterLabel, QString search) {
+            return ListExport::installments(sl<HttpClient>(), sl<InstallmentsLocalDataSource>(),
+                                            std::move(filterLabel), std::move(search));
+        });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app->setApplicationDisplayName(QString::fromUtf8(title));
 

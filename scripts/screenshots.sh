@@ -47,4 +47,9 @@ cmake --build "$build" -j "$(nproc)" --target test_receipt_dialog
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/installments/presentation/test_receipt_dialog" pictures
+# The list export's progress dialog (20).
+cmake --build "$build" -j "$(nproc)" --target test_export_progress_dialog
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/export/test_export_progress_dialog" pictures
 echo "Screens written to $out"

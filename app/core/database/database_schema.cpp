@@ -2,8 +2,14 @@
 
 #include "core/database/sql.h"
 #include "core/utils/logging.h"
+#include "core/utils/search_text.h"
 
+#include "common/search_text.h"
+
+#include <QSqlDriver>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace DatabaseSchema {
 namespace {
@@ -69,10 +75,40 @@ void migrate(const QSqlDatabase& db, int from)
     }
 }
 
+// search_text(x): the name-search normalisation, NULL for NULL.
+void searchTextFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    const std::string folded = vestra::normalizeSearchText(std::string_view(text ? text : "", text ? size : 0));
+    sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// Registers search_text() on the driver's connection. Without it the cache
+// still opens; a search of the cache then fails and says so.
+void registerSearchText(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        qCWarning(lcDb).noquote() << "⚠️ [DB] search_text not registered: not an SQLite connection";
+        return;
+    }
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (!connection || sqlite3_create_function_v2(connection, SearchText::sqlFunctionName, 1, flags, nullptr,
+                                                  searchTextFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCWarning(lcDb).noquote() << "⚠️ [DB] search_text not registered";
+}
+
 } // namespace
 
 void configure(const QSqlDatabase& db)
 {
+    registerSearchText(db);
     Sql::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     // journal_mode answers with the mode now in force, so read it as a query.
     QSqlQuery journal = Sql::exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -128,6 +128,19 @@ QCoro::Task<std::optional<QString>> PlatformServices::pickFolder(QWidget* parent
     co_return path;
 }
 
+QCoro::Task<std::optional<QString>> PlatformServices::pickCsvTarget(QWidget* parent, QString caption,
+                                                                    QString suggestedName)
+{
+    auto* dialog = new QFileDialog(parent, caption, QDir(documentsDirectory()).filePath(suggestedName),
+                                   QStringLiteral("CSV (*.csv)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    const QString path = co_await chosenFile(dialog);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
 bool PlatformServices::hasCamera() { return false; }
 
 QCoro::Task<std::optional<QString>> PlatformServices::takePhoto(QWidget*)

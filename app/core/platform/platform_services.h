@@ -44,6 +44,11 @@ public:
     // nothing when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickFolder(QWidget* parent, QString caption);
 
+    // Asks where to save a new CSV file, offering `suggestedName` in the
+    // documents folder; nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickCsvTarget(QWidget* parent, QString caption,
+                                                              QString suggestedName);
+
     // Whether a camera can take a photo here. This build has no camera
     // support: false, and takePhoto gives nothing.
     virtual bool hasCamera();

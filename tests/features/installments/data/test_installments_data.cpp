@@ -9,6 +9,7 @@
 #include "features/installments/presentation/bloc/installments_bloc.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/search_pairs.h"
 #include "support/vestra_server_process.h"
 
 #include <QSignalSpy>
@@ -129,6 +130,34 @@ class TestInstallmentsData : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fake.start()); }
+
+    // The server's table of spelling variants, against the offline copy.
+    void offlineSearchPairs_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("found");
+        for (const auto& pair : vestra::test::kSearchPairs)
+            QTest::newRow(pair.query) << QString::fromUtf8(pair.query) << QString::fromUtf8(pair.key) << pair.found;
+    }
+    void offlineSearchPairs()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        InstallmentsData copy;
+        for (const auto& s : vestra::test::kSearchStudents) {
+            const QString name = QStringList{QString::fromUtf8(s.firstName), QString::fromUtf8(s.fatherName),
+                                             QString::fromUtf8(s.lastName)}
+                                     .join(QLatin1Char(' '));
+            copy.records.append(Installment{QString::fromUtf8(s.key), QString::fromUtf8(s.key), name,
+                                            QStringLiteral("الأول"), QStringLiteral("unpaid"),
+                                            Installment::labelForStatus(QStringLiteral("unpaid")), 10.0});
+        }
+        const Json row = installmentsCacheRow(nullptr, copy);
+        const InstallmentsData read = readCachedInstallments(row, InstallmentsFilter::all, 1, query);
+        QCOMPARE(idsOf(read.records).contains(key), found);
+    }
     void init()
     {
         m_fake.clearRequests();
@@ -230,9 +259,11 @@ private Q_SLOTS:
         QCOMPARE(partial->unpaidStudentsCount, 14);
         QCOMPARE(partial->totalRecordCount, 40);
         QCOMPARE(partial->lastPageNumber, 1);
-        // Search by name, any case; page 2 of the copy is empty.
+        // Search by name as the server searches: every word anywhere in the
+        // name ("3" also in 13 and 23); page 2 of the copy is empty.
         QCOMPARE(idsOf(f.list(all, 1, QStringLiteral("طالب 3"))->records),
-                 (QStringList{"3", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39"}));
+                 (QStringList{"3", "13", "23", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39"}));
+        QCOMPARE(idsOf(f.list(all, 1, QStringLiteral("٣٧ طالب"))->records), (QStringList{"37"}));
         QVERIFY(f.list(all, 2)->records.isEmpty());
 
         // The state shows it with the end reached.

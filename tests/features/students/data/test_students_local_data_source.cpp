@@ -2,6 +2,7 @@
 #include "core/utils/clock.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "support/async_test.h"
+#include "support/search_pairs.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -125,6 +126,33 @@ private Q_SLOTS:
 
         QCOMPARE(idsOf(page), ids);
         QCOMPARE(page.lastPage, 1);
+    }
+
+    // The server's table of spelling variants, against the offline copy.
+    void searchPairs_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("found");
+        for (const auto& pair : vestra::test::kSearchPairs)
+            QTest::newRow(pair.query) << QString::fromUtf8(pair.query) << QString::fromUtf8(pair.key) << pair.found;
+    }
+    void searchPairs()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        Fixture f;
+        QList<Student> students;
+        for (const auto& s : vestra::test::kSearchStudents)
+            students.append(Student{.id = QString::fromUtf8(s.key),
+                                    .firstName = QString::fromUtf8(s.firstName),
+                                    .fatherName = QString::fromUtf8(s.fatherName),
+                                    .lastName = QString::fromUtf8(s.lastName),
+                                    .createdAt = QStringLiteral("2024-01-01T08:00:00Z")});
+        f.cache(students);
+
+        QCOMPARE(idsOf(f.read(1, query)).contains(key), found);
     }
 
     void pagesAfterTheFirstAreEmpty()

@@ -212,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(page->header()->title(), QString("متأخرو الدفع ⚠️"));
         QCOMPARE(page->header()->color(), AppColors::error);
         QVERIFY(page->header()->leading());    // back
-        QVERIFY(!page->header()->trailing());  // no add button
+        QVERIFY(page->header()->trailing());   // the CSV export, no add button
+        QCOMPARE(page->header()->trailing()->objectName(), QStringLiteral("exportListButton"));
         QCOMPARE(page->searchBar()->hintText(), QString("ابحث بالاسم..."));
         QCOMPARE(page->stageChips()->options(), (QStringList{"الكل", "روضة", "ابتدائي", "إعدادي", "ثانوي"}));
         QCOMPARE(page->stageChips()->selected(), QString("الكل"));

@@ -1,5 +1,7 @@
 #include "features/installments/data/datasources/installments_readers.h"
 
+#include "core/utils/search_text.h"
+
 #include "core/error/exceptions.h"
 #include "core/utils/json_text.h"
 #include "features/installments/domain/entities/installments_filter.h"
@@ -49,10 +51,9 @@ InstallmentsData readCachedInstallments(const Json& row, const QString& filterLa
     QList<Installment> records = readRecords(jsonMember(row, "installments"));
     if (const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel))
         records.removeIf([&](const Installment& item) { return item.paymentStatus != *code; });
-    if (!search.isEmpty()) {
-        const QString needle = search.toLower();
-        records.removeIf([&](const Installment& item) { return !item.studentFullName.toLower().contains(needle); });
-    }
+    // The server's rule: every normalised word occurs in the normalised name.
+    if (const QStringList words = SearchText::words(search); !words.isEmpty())
+        records.removeIf([&](const Installment& item) { return !SearchText::matchesAll(item.studentFullName, words); });
 
     InstallmentsData data;
     const Json& total = jsonMember(row, "total_records");

@@ -1,5 +1,7 @@
 #include "features/installments/presentation/pages/installments_page.h"
 
+#include "features/export/presentation/widgets/list_export_action.h"
+
 #include "core/constants/app_colors.h"
 #include "core/di/service_locator.h"
 #include "core/routes/navigator.h"
@@ -86,7 +88,11 @@ QWidget* InstallmentsPage::_buildHeader()
         back->setToolTip(QStringLiteral("رجوع"));
     }
     m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
-    m_header = new AppHeader(title, back, nullptr, {m_searchBar});
+    auto* exportButton = ListExportAction::bind(this, [this] {
+        ListExportAction::start(this, QStringLiteral("قائمة الأقساط"), QStringLiteral("الأقساط.csv"),
+                                ListExportAction::installmentsList(_selectedFilter, _searchText));
+    });
+    m_header = new AppHeader(title, back, exportButton, {m_searchBar});
     return m_header;
 }
 

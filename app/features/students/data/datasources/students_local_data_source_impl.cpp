@@ -3,9 +3,9 @@
 #include "core/database/database_helper.h"
 #include "core/utils/clock.h"
 #include "core/utils/logging.h"
+#include "core/utils/search_text.h"
 
 #include <QFuture>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -17,20 +17,6 @@ using Json = nlohmann::ordered_json;
 
 const QStringList rowColumns = {QStringLiteral("id"), QStringLiteral("full_name"), QStringLiteral("stage_id"),
                                 QStringLiteral("created_at"), QStringLiteral("json_data")};
-
-// A word as a LIKE pattern that matches it anywhere, literally: "%", "_"
-// and the escape character itself are escaped with a backslash, as the
-// server does.
-QString containsPattern(const QString& word)
-{
-    QString pattern = QStringLiteral("%");
-    for (const QChar c : word) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return pattern + QLatin1Char('%');
-}
 
 // Rows per worker: small reads stay in one piece, large ones are shared out
 // over the available cores.
@@ -101,16 +87,16 @@ QCoro::Task<StudentsData> StudentsLocalDataSourceImpl::getCachedStudents(int pag
     if (page != 1)
         co_return StudentsData{};
 
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     QStringList conditions;
     QVariantList args;
     if (stageId) {
         conditions.append(QStringLiteral("stage_id = ?"));
         args.append(*stageId);
     }
-    for (const QString& word : search.trimmed().split(whiteSpace, Qt::SkipEmptyParts)) {
-        conditions.append(QStringLiteral("full_name LIKE ? ESCAPE '\\'"));
-        args.append(containsPattern(word));
+    // The server's rule: every normalised word occurs in the normalised name.
+    for (const QString& word : SearchText::words(search)) {
+        conditions.append(QStringLiteral("instr(search_text(full_name), ?) > 0"));
+        args.append(word);
     }
     QString sql = QStringLiteral("SELECT CAST(json_data AS BLOB) FROM students");
     if (!conditions.isEmpty())

@@ -81,6 +81,11 @@ QString photoContentType(const QString& path)
 
 } // namespace
 
+std::optional<QString> StudentsRemoteDataSourceImpl::filterParameter(StudentsFilter filter)
+{
+    return ::filterParameter(filter);
+}
+
 StudentsRemoteDataSourceImpl::StudentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client)
     : m_client(std::move(client))
 {

@@ -14,6 +14,10 @@ class StudentsRemoteDataSourceImpl : public StudentsRemoteDataSource {
 public:
     explicit StudentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client);
 
+    // The server's "filter" value of a payment filter; none for the full
+    // list and the late payers (which have their own path).
+    static std::optional<QString> filterParameter(StudentsFilter filter);
+
     QCoro::Task<StudentsData> getStudents(StudentsFilter filter, int page, QString search,
                                           std::optional<qint64> stageId) override;
     QCoro::Task<> deleteStudent(QString id) override;

@@ -1,5 +1,7 @@
 #include "features/students/presentation/pages/late_students_page.h"
 
+#include "features/export/presentation/widgets/list_export_action.h"
+
 #include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
@@ -76,7 +78,11 @@ QWidget* LateStudentsPage::_buildHeader()
     auto* back = new AppHeaderButton(AppIcon::Back, [this] { _close(); });
     back->setToolTip(QStringLiteral("رجوع"));
     m_searchBar = new AppSearchBar([this](const QString& text) { _onSearch(text); });
-    m_header = new AppHeader(QStringLiteral("متأخرو الدفع ⚠️"), back, nullptr, {m_searchBar}, AppColors::error);
+    auto* exportButton = ListExportAction::bind(this, [this] {
+        ListExportAction::start(this, QStringLiteral("قائمة متأخري الدفع"), QStringLiteral("متأخرو الدفع.csv"),
+                                ListExportAction::studentsList(StudentsFilter::Late, m_selectedStageId, m_searchText));
+    });
+    m_header = new AppHeader(QStringLiteral("متأخرو الدفع ⚠️"), back, exportButton, {m_searchBar}, AppColors::error);
     return m_header;
 }
 

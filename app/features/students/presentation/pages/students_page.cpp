@@ -1,5 +1,7 @@
 #include "features/students/presentation/pages/students_page.h"
 
+#include "features/export/presentation/widgets/list_export_action.h"
+
 #include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
@@ -81,6 +83,20 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
             .arg(AppColors::primary.name(), AppColors::primary.lighter(190).name()));
     connect(m_statementsButton, &QPushButton::clicked, this, [this] { exportStatements(); });
     m_chipsRow->addWidget(m_statementsButton, 0, Qt::AlignVCenter);
+    // The list on screen (stage, search) to a CSV file; Ctrl+E too. The
+    // header's two places hold back and "+", so it sits beside the statements.
+    auto* exportButton = new QPushButton(QStringLiteral("تصدير CSV"));
+    exportButton->setObjectName(QStringLiteral("exportListButton"));
+    exportButton->setToolTip(QStringLiteral("تصدير القائمة إلى ملف CSV (Ctrl+E)"));
+    exportButton->setCursor(Qt::PointingHandCursor);
+    exportButton->setStyleSheet(m_statementsButton->styleSheet());
+    auto exportList = [this] {
+        ListExportAction::start(this, QStringLiteral("قائمة الطلاب"), QStringLiteral("الطلاب.csv"),
+                                ListExportAction::studentsList(StudentsFilter::All, m_selectedStageId, m_searchText));
+    };
+    connect(exportButton, &QPushButton::clicked, this, exportList);
+    ListExportAction::bindShortcut(this, exportList);
+    m_chipsRow->addWidget(exportButton, 0, Qt::AlignVCenter);
     layout->addLayout(m_chipsRow);
     layout->addWidget(_buildListArea(), 1);
     _bindShortcuts();
