@@ -19,7 +19,8 @@ build="${VESTRA_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet
+cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet \
+  test_offline_session
 
 out="$root/docs/screenshots"
 mkdir -p "$out"
@@ -35,4 +36,9 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/installments/presentation/test_payment_sheet" pictures
+# The offline notice in the sidebar with the user's name, and over the phone
+# pages (19).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/app/test_offline_session" theNoticeFollowsTheServer
 echo "Screens written to $out"
