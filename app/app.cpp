@@ -23,6 +23,13 @@
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
 #include "features/splash/presentation/pages/splash_page.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/network/http_client.h"
+#include "core/storage/preference_store.h"
+#include "core/utils/session_status.h"
+#include "features/students/data/repositories/students_mirror.h"
+#include "features/students/presentation/pages/students_page.h"
+#include "offline_session.h"
 
 #include "shared/formatters/western_digits_input.h"
 #include "core/network/http_client.h"
@@ -86,7 +93,7 @@ void AppWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-VestraApp::VestraApp()
+VestraApp::VestraApp() : m_sessionStatus(new SessionStatus(this))
 {
     g_instance = this;
     auto* app = qApp;
@@ -145,6 +152,7 @@ VestraApp::VestraApp()
 
 VestraApp::~VestraApp()
 {
+    StudentsPage::setRefreshHook({});
     if (m_authBloc)
         m_authBloc->close();
     if (m_studentsBloc)
@@ -165,8 +173,37 @@ std::shared_ptr<AuthBloc> VestraApp::authBloc()
         // asked for the Bloc is listening before the check can finish.
         QMetaObject::invokeMethod(
             m_authBloc.get(), [bloc = m_authBloc.get()] { bloc->add(CheckAuthStatus{}); }, Qt::QueuedConnection);
+        _followSession();
     }
     return m_authBloc;
+}
+
+void VestraApp::_followSession()
+{
+    auto& registry = ServiceLocator::instance();
+    if (m_offlineSession || !registry.isRegistered<StudentsMirror>() || !registry.isRegistered<HttpClient>())
+        return;
+    auto* monitor = new ConnectivityMonitor(ConnectivityMonitor::httpProbe(sl<HttpClient>()),
+                                            OfflineSession::intervals().connectivity);
+    const auto preferences = registry.isRegistered<PreferenceStore>() ? sl<PreferenceStore>() : nullptr;
+    m_offlineSession = new OfflineSession(m_sessionStatus, sl<StudentsMirror>(), monitor,
+                                          [auth = sl<AuthRepository>()] { return auth->userName(); },
+                                          preferences, this);
+    // Signed in (through the form, or a stored session at start): the
+    // session runs; signed out: it stops.
+    connect(m_authBloc.get(), &BlocBase::stateChanged, m_offlineSession, [this] {
+        const AuthState& state = m_authBloc->state();
+        if (std::holds_alternative<AuthSuccess>(state))
+            m_offlineSession->begin();
+        else if (std::holds_alternative<AuthInitial>(state))
+            m_offlineSession->end();
+    });
+    if (registry.isRegistered<SessionEvents>())
+        connect(sl<SessionEvents>().get(), &SessionEvents::sessionEnded, m_offlineSession, &OfflineSession::end);
+    StudentsPage::setRefreshHook([session = QPointer<OfflineSession>(m_offlineSession)] {
+        if (session)
+            session->refreshNow();
+    });
 }
 
 std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()

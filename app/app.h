@@ -7,6 +7,8 @@
 #include <optional>
 
 class AuthBloc;
+class OfflineSession;
+class SessionStatus;
 class StatementBatch;
 class StudentsBloc;
 class Navigator;
@@ -66,6 +68,14 @@ public:
     std::unique_ptr<StatementBatch> createStatementBatch(std::optional<qint64> stageId, QString search,
                                                          QString folder);
 
+    // Who is signed in, whether the server is reachable and when the
+    // students were last copied (drawn by the sidebar, the phone header and
+    // the settings screen).
+    SessionStatus* sessionStatus() const { return m_sessionStatus; }
+    // The mirror and connectivity checks of the session (null until the
+    // sign-in state exists).
+    OfflineSession* offlineSession() const { return m_offlineSession; }
+
     void show();
     AppWindow* window() const { return m_window; }
 
@@ -73,7 +83,11 @@ public:
 
 private:
     void registerRoutes();
+    // Starts and stops the offline session with the sign-in state.
+    void _followSession();
     QPointer<AppWindow> m_window;
     std::shared_ptr<AuthBloc> m_authBloc;
     std::shared_ptr<StudentsBloc> m_studentsBloc;
+    SessionStatus* m_sessionStatus = nullptr;
+    OfflineSession* m_offlineSession = nullptr;
 };

@@ -21,6 +21,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet
 cmake --build "$build" -j "$(nproc)" --target test_statement_preview_page
+cmake --build "$build" -j "$(nproc)" --target test_students_e2e vestra-server test_installments_page test_payment_sheet \
+  test_offline_session
 
 out="$root/docs/screenshots"
 mkdir -p "$out"
@@ -52,4 +54,9 @@ cmake --build "$build" -j "$(nproc)" --target test_export_progress_dialog
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/features/export/test_export_progress_dialog" pictures
+# The offline notice in the sidebar with the user's name, and over the phone
+# pages (19).
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/app/test_offline_session" theNoticeFollowsTheServer
 echo "Screens written to $out"

@@ -41,8 +41,36 @@ public:
             if (const QString error = _run(args); !error.isEmpty())
                 return error;
         }
+        return _serve(QStringLiteral("127.0.0.1:0"));
+    }
+
+    // Serves again after stop(), on the same address and with the same data.
+    QString resume()
+    {
+        if (m_baseUrl.isEmpty())
+            return QStringLiteral("vestra-server was never started");
+        return _serve(QString(m_baseUrl).remove(QStringLiteral("http://")));
+    }
+
+    // Ends the server (SIGTERM, a clean stop); connections are refused after.
+    void stop()
+    {
+        if (m_serve.state() == QProcess::NotRunning)
+            return;
+        m_serve.terminate();
+        if (!m_serve.waitForFinished(10000)) {
+            m_serve.kill();
+            m_serve.waitForFinished(5000);
+        }
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+
+private:
+    QString _serve(const QString& listen)
+    {
         m_serve.setProgram(binary());
-        m_serve.setArguments({"serve", "--data", data, "--listen", "127.0.0.1:0", "--insecure-http", "--quiet"});
+        m_serve.setArguments({"serve", "--data", m_dir.path(), "--listen", listen, "--insecure-http", "--quiet"});
         m_serve.setProcessChannelMode(QProcess::SeparateChannels);
         // The server goes when the test goes, even when the test crashes.
         m_serve.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -62,21 +90,6 @@ public:
                + QString::fromUtf8(m_serve.readAllStandardError());
     }
 
-    // Ends the server (SIGTERM, a clean stop); connections are refused after.
-    void stop()
-    {
-        if (m_serve.state() == QProcess::NotRunning)
-            return;
-        m_serve.terminate();
-        if (!m_serve.waitForFinished(10000)) {
-            m_serve.kill();
-            m_serve.waitForFinished(5000);
-        }
-    }
-
-    QString baseUrl() const { return m_baseUrl; }
-
-private:
     QString _run(const QStringList& args)
     {
         QProcess process;

@@ -1,5 +1,7 @@
 #include "core/di/injection_container.h"
 
+#include "offline_session.h"
+
 #include "core/database/database_helper.h"
 #include "core/di/service_locator.h"
 #include "core/network/dio_client.h"
@@ -21,6 +23,7 @@
 #include "features/students/data/datasources/student_photo_remote_data_source_impl.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
+#include "features/students/data/repositories/students_mirror.h"
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "features/installments/data/datasources/installments_local_data_source_impl.h"
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
@@ -97,6 +100,13 @@ QCoro::Task<> initDependencies()
     // 18.
     registry.registerLazySingleton<AuthRepository>(
         [] { return std::make_shared<AuthRepositoryImpl>(sl<AuthRemoteDataSource>(), sl<SecureStore>()); });
+
+    // The offline copy of the whole students list, kept up to date in the
+    // background while signed in (started by the root object).
+    registry.registerLazySingleton<StudentsMirror>([] {
+        return StudentsMirror::create(sl<StudentsRemoteDataSource>(), sl<StudentsLocalDataSource>(),
+                                      OfflineSession::intervals().mirror);
+    });
 
     // The late-payer conditions (settings screen), and the changes of the
     // system lists made by their administration page.

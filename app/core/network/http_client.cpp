@@ -334,7 +334,9 @@ QCoro::Task<HttpResponse> HttpClient::_transfer(HttpRequest request)
     HttpResponse response;
     response.statusCode = status.toInt();
     response.rawBody = reply->readAll();
-    response.body = decodeBody(response.rawBody);
+    const bool success = status.isValid() && response.statusCode >= 200 && response.statusCode <= 299;
+    if (request.options.decodeJson || !success)
+        response.body = decodeBody(response.rawBody);
     qCDebug(lcHttp).noquote() << "⬅️ [HTTP]" << response.statusCode << request.method << request.path;
 
     if (!status.isValid() || response.statusCode >= 500) {

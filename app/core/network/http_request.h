@@ -37,6 +37,10 @@ struct RequestOptions {
     // The caller drops a failure silently (the start-up lists sync): the
     // client and its hooks write no line about it.
     bool quiet = false;
+    // false: a success answer's body is left undecoded (`rawBody` only), for
+    // a large answer the caller decodes on a worker thread. Error answers
+    // are always decoded (their message is read from them).
+    bool decodeJson = true;
 };
 
 // One file of a multipart body, read from disk when the request is sent.

@@ -4,7 +4,10 @@
 #include "core/constants/app_theme.h"
 #include "core/utils/responsive.h"
 #include "shared/widgets/main_tabs.h"
+#include "core/utils/session_status.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/nav_item.h"
+#include "shared/widgets/offline_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +116,47 @@ void DesktopSidebar::_buildItems()
     m_layout->addWidget(m_settings);
 }
 
+void DesktopSidebar::setSessionStatus(SessionStatus* status)
+{
+    if (m_status || !status)
+        return;
+    m_status = status;
+    // Above the divider over the settings item.
+    m_offline = new OfflineIndicator(status, OfflineIndicator::Look::Sidebar, this);
+    m_layout->insertWidget(m_layout->indexOf(m_settings) - 1, m_offline);
+
+    m_userRow = new QWidget(this);
+    m_userRow->setObjectName(QStringLiteral("sidebarUser"));
+    auto* row = new QHBoxLayout(m_userRow);
+    row->setContentsMargins(12, 6, 12, 0);
+    row->setSpacing(8);
+    auto* icon = new QLabel(m_userRow);
+    icon->setPixmap(AppIcons::tinted(AppIcons::icon(AppIcon::Person, AppColors::primary), AppColors::primary,
+                                     QSize(20, 20), devicePixelRatioF()));
+    m_userName = new QLabel(m_userRow);
+    m_userName->setObjectName(QStringLiteral("sidebarUserName"));
+    m_userName->setTextFormat(Qt::PlainText);
+    m_userName->setFont(AppTheme::font(13, QFont::DemiBold));
+    m_userName->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textPrimary.name()));
+    row->addWidget(icon);
+    row->addWidget(m_userName, 1);
+    m_layout->addWidget(m_userRow);
+    connect(status, &SessionStatus::changed, this, &DesktopSidebar::_showUser);
+    _showUser();
+    _applyForm();
+}
+
+void DesktopSidebar::_showUser()
+{
+    if (!m_status)
+        return;
+    const QString name = m_status->userName();
+    m_userName->setText(m_userName->fontMetrics().elidedText(name, Qt::ElideRight, wideWidth - 80));
+    m_userName->setToolTip(name);
+    m_settings->setToolTip(name);
+    m_userRow->setVisible(m_wide && !name.isEmpty());
+}
+
 void DesktopSidebar::setCurrentIndex(int index)
 {
     m_currentIndex = index;
@@ -145,6 +189,9 @@ void DesktopSidebar::_applyForm()
     for (NavItem* item : m_items)
         item->setLook(look);
     m_settings->setLook(look);
+    if (m_offline)
+        m_offline->setCompact(!m_wide);
+    _showUser();
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent*)

@@ -6,7 +6,9 @@
 #include <functional>
 
 class NavItem;
+class OfflineIndicator;
 class QLabel;
+class SessionStatus;
 class QLayout;
 class QVBoxLayout;
 
@@ -33,6 +35,12 @@ public:
     // Chooses the form for a window of `width` (Responsive).
     void setWindowWidth(int width);
 
+    // Shows the offline notice above the settings item and the signed-in
+    // user's name under it, both from `status` (kept up to date).
+    void setSessionStatus(SessionStatus* status);
+    OfflineIndicator* offlineIndicator() const { return m_offline; }
+    QLabel* userNameLabel() const { return m_userName; }
+
     NavItem* tabItem(int index) const { return m_items.value(index); }
     NavItem* settingsItem() const { return m_settings; }
 
@@ -45,6 +53,7 @@ private:
     QLayout* _buildLogoBlock();
     void _buildItems();
     void _applyForm();
+    void _showUser();
 
     int m_currentIndex;
     std::function<void(int)> m_onTap;
@@ -55,4 +64,8 @@ private:
     QWidget* m_logoTexts = nullptr;
     QList<NavItem*> m_items;
     NavItem* m_settings = nullptr;
+    SessionStatus* m_status = nullptr;
+    OfflineIndicator* m_offline = nullptr;
+    QWidget* m_userRow = nullptr;
+    QLabel* m_userName = nullptr;
 };

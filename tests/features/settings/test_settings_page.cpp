@@ -32,6 +32,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "core/utils/session_status.h"
+
+#include <QLabel>
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,7 +75,7 @@ class TestSettingsPage : public QObject {
 
     // A window whose navigator shows a home page with `page` above it; the
     // data classes talk to `baseUrl`.
-    SettingsPage* open(const QString& baseUrl, int width = 1280)
+    SettingsPage* open(const QString& baseUrl, int width = 1280, SessionStatus* status = nullptr)
     {
         auto client = createDioClient(m_tokens, baseUrl);
         auto& registry = ServiceLocator::instance();
@@ -98,7 +102,7 @@ class TestSettingsPage : public QObject {
         auto* home = new QWidget;
         home->setObjectName("home");
         m_navigator->setRoot(home);
-        auto* page = new SettingsPage(m_authBloc);
+        auto* page = new SettingsPage(m_authBloc, status);
         m_navigator->push(page);
         m_window->resize(width, 860);
         m_window->show();
@@ -155,6 +159,21 @@ private Q_SLOTS:
         m_authBloc.reset();
         m_server.reset();
         PlatformServices::setInstance(std::make_unique<PlatformServices>());
+    }
+
+    // The signed-in user's name heads the page, as plain text, and follows
+    // the session (none: no card).
+    void theSignedInUserIsNamed()
+    {
+        SessionStatus status;
+        status.setUserName(QStringLiteral("<b>سامر</b> الحلبي"));
+        SettingsPage* page = open(m_server->baseUrl(), 1280, &status);
+        QVERIFY(page->userNameLabel());
+        QCOMPARE(page->userNameLabel()->text(), QStringLiteral("<b>سامر</b> الحلبي"));
+        QCOMPARE(page->userNameLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(page->userNameLabel()->isVisible());
+        status.setUserName({});
+        QVERIFY(!page->userNameLabel()->isVisible());
     }
 
     void conditionsFillTheDialog_data()

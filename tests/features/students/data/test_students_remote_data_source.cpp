@@ -34,6 +34,9 @@ public:
         co_return;
     }
     QCoro::Task<> upsertStudent(Student) override { co_return; }
+    QCoro::Task<int> mirrorStudents(QList<Student>) override { co_return 0; }
+    QCoro::Task<QSet<QString>> cachedStudentIds() override { co_return {}; }
+    QCoro::Task<int> removeCachedStudents(QStringList) override { co_return 0; }
     QStringList removed;
 };
 

@@ -13,4 +13,7 @@ public:
     virtual QCoro::Task<bool> login(QString username, QString password) = 0;
     // Never fails.
     virtual QCoro::Task<> logout() = 0;
+    // The name of the user of the last sign-in on this computer (kept until
+    // sign-out); empty when none is known.
+    virtual QString signedInUserName() const { return {}; }
 };

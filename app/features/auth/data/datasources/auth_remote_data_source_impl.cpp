@@ -12,6 +12,8 @@
 namespace {
 
 const QString kDeviceIdKey = QStringLiteral("device_id");
+// The signed-in user's display name (not a secret: it is on screen).
+const QString kUserNameKey = QStringLiteral("user_name");
 
 // The answer's "message" when the body is an object holding one.
 std::optional<QString> bodyMessage(const Json& body)
@@ -87,6 +89,10 @@ QCoro::Task<bool> AuthRemoteDataSourceImpl::login(QString username, QString pass
 
         co_await m_tokenStore->write(SecureStore::authTokenKey, answer.token);
         co_await m_preferences->setString(kDeviceIdKey, storedDevice);
+        if (answer.userName)
+            co_await m_preferences->setString(kUserNameKey, *answer.userName);
+        else
+            co_await m_preferences->remove(kUserNameKey);
         qCInfo(lcAuth).noquote() << "✅ [Auth] signed in";
         co_return true;
     } catch (const ServerException&) {
@@ -106,4 +112,10 @@ QCoro::Task<> AuthRemoteDataSourceImpl::logout()
         // Signing out never fails: the token is removed locally anyway.
         qCInfo(lcAuth).noquote() << "ℹ️ [Auth] server sign-out not confirmed";
     }
+    co_await m_preferences->remove(kUserNameKey);
+}
+
+QString AuthRemoteDataSourceImpl::signedInUserName() const
+{
+    return m_preferences->getString(kUserNameKey).value_or(QString());
 }

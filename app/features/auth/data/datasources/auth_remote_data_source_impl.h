@@ -16,6 +16,7 @@ public:
 
     QCoro::Task<bool> login(QString username, QString password) override;
     QCoro::Task<> logout() override;
+    QString signedInUserName() const override;
 
 private:
     QCoro::Task<QString> _deviceIdentity();

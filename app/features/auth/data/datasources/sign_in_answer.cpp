@@ -37,5 +37,17 @@ SignInAnswer SignInAnswer::read(const Json& body)
         if (const auto id = device->find("id"); id != device->end() && !id->is_null())
             answer.deviceId = jsonScalarText(*id);
     }
+    if (const auto user = data.find("user"); user != data.end() && user->is_object()) {
+        for (const char* key : {"name", "username"}) {
+            const auto it = user->find(key);
+            if (it == user->end() || it->is_null())
+                continue;
+            const QString text = jsonScalarText(*it).trimmed();
+            if (!text.isEmpty()) {
+                answer.userName = text;
+                break;
+            }
+        }
+    }
     return answer;
 }

@@ -11,6 +11,9 @@
 struct SignInAnswer {
     QString token;
     std::optional<QString> deviceId;
+    // The signed-in user's name for display: "user" "name", else its
+    // "username"; none when the answer names no user.
+    std::optional<QString> userName;
 
     // Reads the answer body: the object under "data", or the body itself
     // when "data" is missing or null. Throws ServerException when the token

@@ -49,3 +49,8 @@ QCoro::Task<bool> AuthRepositoryImpl::checkSession()
         co_return false;
     }
 }
+
+QString AuthRepositoryImpl::userName() const
+{
+    return m_remote->signedInUserName();
+}

@@ -14,6 +14,7 @@ public:
     QCoro::Task<Result<bool>> login(QString username, QString password) override;
     QCoro::Task<> logout() override;
     QCoro::Task<bool> checkSession() override;
+    QString userName() const override;
 
 private:
     std::shared_ptr<AuthRemoteDataSource> m_remote;

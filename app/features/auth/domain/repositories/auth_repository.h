@@ -16,4 +16,7 @@ public:
     virtual QCoro::Task<> logout() = 0;
     // true when a non-empty session token is stored. No server call.
     virtual QCoro::Task<bool> checkSession() = 0;
+    // The signed-in user's name as the sign-in answer gave it; empty when
+    // not known (no session, or a server that does not name its users).
+    virtual QString userName() const { return {}; }
 };

@@ -7,6 +7,7 @@
 #include "core/utils/responsive.h"
 #include "shared/widgets/custom_bottom_nav.h"
 #include "shared/widgets/desktop_sidebar.h"
+#include "shared/widgets/offline_indicator.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -50,6 +51,13 @@ void MainLayout::_buildNavigation()
     auto* content = new QVBoxLayout();
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
+    // Who is signed in and the offline notice: in the sidebar on desktop
+    // windows, as a strip over the pages below that.
+    if (m_pages.status) {
+        m_sidebar->setSessionStatus(m_pages.status);
+        m_offlineStrip = new OfflineIndicator(m_pages.status, OfflineIndicator::Look::Strip, this);
+        content->addWidget(m_offlineStrip);
+    }
     content->addWidget(m_stack, 1);
     content->addWidget(m_bottomNav);
 
@@ -176,6 +184,8 @@ void MainLayout::_applyWindowClass()
     const bool desktop = Responsive::isDesktop(width);
     m_sidebar->setVisible(desktop);
     m_bottomNav->setVisible(!desktop);
+    if (m_offlineStrip)
+        m_offlineStrip->setAllowed(!desktop);
     m_sidebar->setWindowWidth(width);
 }
 

@@ -11,6 +11,7 @@
 
 class CustomBottomNav;
 class DesktopSidebar;
+class OfflineIndicator;
 class QStackedWidget;
 
 // The screen office staff work in after signing in ("/home"): the four tab
@@ -46,6 +47,9 @@ public:
 
     DesktopSidebar* sidebar() const { return m_sidebar; }
     CustomBottomNav* bottomNav() const { return m_bottomNav; }
+    // The offline notice over the pages on phone and tablet windows (null
+    // without a session status).
+    OfflineIndicator* offlineStrip() const { return m_offlineStrip; }
     // True while the dashboard waits to be rebuilt after the settings closed.
     bool isDashboardRebuildPending() const { return m_dashboardRebuild.isActive(); }
 
@@ -75,6 +79,7 @@ private:
     DesktopSidebar* m_sidebar = nullptr;
     CustomBottomNav* m_bottomNav = nullptr;
     QStackedWidget* m_stack = nullptr;
+    OfflineIndicator* m_offlineStrip = nullptr;
     std::array<QWidget*, tabCount> m_slots{};
     std::array<QPointer<QWidget>, tabCount> m_tabPages{};
     QPointer<QWidget> m_settingsPage;

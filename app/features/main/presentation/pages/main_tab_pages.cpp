@@ -18,7 +18,7 @@ namespace {
 QWidget* settingsPage()
 {
     VestraApp* app = VestraApp::instance();
-    return new SettingsPage(app ? app->authBloc() : nullptr);
+    return new SettingsPage(app ? app->authBloc() : nullptr, app ? app->sessionStatus() : nullptr);
 }
 
 } // namespace
@@ -51,5 +51,7 @@ MainTabPages defaultMainTabPages()
     pages.tabs[2] = [] { return new InstallmentsPage(/*showBackButton=*/false); };
     pages.tabs[3] = [] { return new StatsPage(); };
     pages.settings = settingsPage;
+    if (VestraApp* app = VestraApp::instance())
+        pages.status = app->sessionStatus();
     return pages;
 }

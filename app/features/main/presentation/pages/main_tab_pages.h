@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/utils/session_status.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -22,6 +25,9 @@ struct MainTabPages {
 
     std::array<Factory, 4> tabs; // dashboard, students, installments, statistics
     Factory settings;
+    // Who is signed in and whether the server is reachable: the sidebar and
+    // the phone header show it (none in tests that do not need it).
+    QPointer<SessionStatus> status;
 };
 
 // The application's pages (placeholders until the screens exist).

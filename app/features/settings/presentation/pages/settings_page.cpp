@@ -8,6 +8,7 @@
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/utils/responsive.h"
+#include "core/utils/session_status.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/settings/domain/entities/late_payers_settings.h"
@@ -38,7 +39,7 @@ const QColor kWhatsAppGreen{0x25, 0xA2, 0x4A};
 
 } // namespace
 
-SettingsPage::SettingsPage(std::shared_ptr<AuthBloc> authBloc, QWidget* parent)
+SettingsPage::SettingsPage(std::shared_ptr<AuthBloc> authBloc, SessionStatus* status, QWidget* parent)
     : QWidget(parent),
       m_bloc(SettingsBloc::create(sl<SettingsRepository>())),
       m_auth(sl<AuthRepository>()),
@@ -72,6 +73,8 @@ SettingsPage::SettingsPage(std::shared_ptr<AuthBloc> authBloc, QWidget* parent)
     m_body->setSpacing(22);
     centred->addWidget(column);
 
+    if (status)
+        m_body->addWidget(_buildUserCard(status));
     m_body->addWidget(_section(QStringLiteral("الإعدادات المالية"),
                                {_tile(Row::LateConditions, AppIcon::Warning, QStringLiteral("شروط المتأخرين بالدفع"),
                                       kOrange, AppColors::textPrimary)}));
@@ -177,6 +180,44 @@ QWidget* SettingsPage::_buildFooter()
     layout->addWidget(powered);
     layout->addWidget(maker);
     return footer;
+}
+
+QWidget* SettingsPage::_buildUserCard(SessionStatus* status)
+{
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("settingsUser"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QWidget#settingsUser { background: white; border: 1px solid %1;"
+                                       " border-radius: 16px; }")
+                            .arg(AppColors::border.name()));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(AppIcons::tinted(AppIcons::icon(AppIcon::Person, AppColors::primary), AppColors::primary,
+                                     QSize(28, 28), devicePixelRatioF()));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* caption = new QLabel(QStringLiteral("المستخدم الحالي"), card);
+    caption->setFont(AppTheme::font(12));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textMuted.name()));
+    m_userName = new QLabel(card);
+    m_userName->setObjectName(QStringLiteral("settingsUserName"));
+    m_userName->setFont(AppTheme::font(15, QFont::Bold));
+    m_userName->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textPrimary.name()));
+    m_userName->setTextFormat(Qt::PlainText);
+    texts->addWidget(caption);
+    texts->addWidget(m_userName);
+    row->addWidget(icon);
+    row->addLayout(texts, 1);
+    auto show = [this, card, status = QPointer<SessionStatus>(status)] {
+        const QString name = status ? status->userName() : QString();
+        m_userName->setText(name);
+        card->setVisible(!name.isEmpty());
+    };
+    connect(status, &SessionStatus::changed, card, show);
+    show();
+    return card;
 }
 
 QWidget* SettingsPage::_section(const QString& title, const QList<SettingsTile*>& rows)

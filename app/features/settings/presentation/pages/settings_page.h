@@ -18,6 +18,7 @@ class AuthBloc;
 class AuthRepository;
 class QLabel;
 class QVBoxLayout;
+class SessionStatus;
 class SettingsBloc;
 class SettingsTile;
 
@@ -37,7 +38,9 @@ class SettingsPage : public QWidget {
 public:
     enum class Row { LateConditions, WhatsApp, Email, About, Logout };
 
-    explicit SettingsPage(std::shared_ptr<AuthBloc> authBloc = nullptr, QWidget* parent = nullptr);
+    // `status` (optional): the signed-in user's name is shown at the top.
+    explicit SettingsPage(std::shared_ptr<AuthBloc> authBloc = nullptr, SessionStatus* status = nullptr,
+                          QWidget* parent = nullptr);
     ~SettingsPage() override;
 
     std::shared_ptr<SettingsBloc> bloc() const { return m_bloc; }
@@ -52,6 +55,8 @@ public:
     LateSettingsDialog* lateSettingsDialog() const { return m_lateDialog; }
     ConfirmDialog* logoutDialog() const { return m_logoutDialog; }
     AboutDialog* aboutDialog() const { return m_aboutDialog; }
+    // The signed-in user's name as shown (null without a session status).
+    QLabel* userNameLabel() const { return m_userName; }
 
     // The support links of the configuration: WhatsApp click-to-chat, and
     // a mail link with the subject "طلب دعم فني". Invalid when the
@@ -66,6 +71,7 @@ protected:
 private:
     QWidget* _buildHeader();
     QWidget* _buildFooter();
+    QWidget* _buildUserCard(SessionStatus* status);
     QWidget* _section(const QString& title, const QList<SettingsTile*>& rows);
     SettingsTile* _tile(Row which, AppIcon icon, const QString& text, const QColor& iconColor, const QColor& textColor);
     void _applyWindowClass();
@@ -94,4 +100,5 @@ private:
     QPointer<LateSettingsDialog> m_lateDialog;
     QPointer<ConfirmDialog> m_logoutDialog;
     QPointer<AboutDialog> m_aboutDialog;
+    QLabel* m_userName = nullptr;
 };

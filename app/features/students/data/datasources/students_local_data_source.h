@@ -3,7 +3,9 @@
 #include "features/students/domain/repositories/students_data.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,4 +28,17 @@ public:
 
     // Writes one student's row, replacing a row with the same id.
     virtual QCoro::Task<> upsertStudent(Student student) = 0;
+
+    // The offline mirror of the whole list, one batch at a time: writes the
+    // rows of `students` that are missing or differ from the cached ones,
+    // in one transaction, and returns how many it wrote. Unchanged rows are
+    // not touched, so a batch that finds nothing new writes nothing. The
+    // rows are built on a worker thread.
+    virtual QCoro::Task<int> mirrorStudents(QList<Student> students) = 0;
+
+    // The ids of every cached student.
+    virtual QCoro::Task<QSet<QString>> cachedStudentIds() = 0;
+
+    // Deletes the rows of `ids` in one transaction; returns how many went.
+    virtual QCoro::Task<int> removeCachedStudents(QStringList ids) = 0;
 };

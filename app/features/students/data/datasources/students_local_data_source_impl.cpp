@@ -57,19 +57,25 @@ QCoro::Task<> StudentsLocalDataSourceImpl::upsertStudent(Student student)
     co_await _writeRows(std::move(rows));
 }
 
-QCoro::Task<> StudentsLocalDataSourceImpl::_writeRows(QList<Student> students)
+QList<QVariantList> StudentsLocalDataSourceImpl::_rowValues(const QList<Student>& students)
 {
-    if (students.isEmpty())
-        co_return;
     QList<QVariantList> rows;
     rows.reserve(students.size());
-    for (const Student& student : std::as_const(students)) {
+    for (const Student& student : students) {
         const QVariantMap row = _studentToDbMap(student);
         QVariantList values;
         for (const QString& column : rowColumns)
             values.append(row.value(column));
         rows.append(values);
     }
+    return rows;
+}
+
+QCoro::Task<> StudentsLocalDataSourceImpl::_writeRows(QList<Student> students)
+{
+    if (students.isEmpty())
+        co_return;
+    QList<QVariantList> rows = _rowValues(students);
     auto write = [rows = std::move(rows)](QSqlDatabase& db) {
         QSqlQuery insert = Sql::prepare(
             db, QStringLiteral("INSERT OR REPLACE INTO students (id, full_name, stage_id, created_at, json_data) "
@@ -78,6 +84,66 @@ QCoro::Task<> StudentsLocalDataSourceImpl::_writeRows(QList<Student> students)
             Sql::exec(insert, values);
     };
     co_await m_database->transaction(std::move(write));
+}
+
+QCoro::Task<int> StudentsLocalDataSourceImpl::mirrorStudents(QList<Student> students)
+{
+    if (students.isEmpty())
+        co_return 0;
+    // Encoding a large batch as JSON texts is work for a worker, not for the
+    // window's thread.
+    QFuture<QList<QVariantList>> encoding = QtConcurrent::run(&StudentsLocalDataSourceImpl::_rowValues, students);
+    QList<QVariantList> rows = co_await encoding;
+    // A row is rewritten only when its record changed: an unchanged one
+    // costs a lookup, not a write (and keeps the time it was first cached
+    // when the record has none). An update, unlike a replace, never deletes
+    // the row, so nothing that refers to the student is cascaded away.
+    auto write = [rows = std::move(rows)](QSqlDatabase& db) {
+        QSqlQuery upsert = Sql::prepare(
+            db, QStringLiteral("INSERT INTO students (id, full_name, stage_id, created_at, json_data) "
+                               "VALUES (?, ?, ?, ?, ?) "
+                               "ON CONFLICT(id) DO UPDATE SET full_name = excluded.full_name, "
+                               "stage_id = excluded.stage_id, created_at = excluded.created_at, "
+                               "json_data = excluded.json_data "
+                               "WHERE students.json_data IS NOT excluded.json_data "
+                               "OR students.full_name IS NOT excluded.full_name "
+                               "OR students.stage_id IS NOT excluded.stage_id"));
+        int written = 0;
+        for (const QVariantList& values : rows) {
+            Sql::exec(upsert, values);
+            written += qMax(0, upsert.numRowsAffected());
+        }
+        return written;
+    };
+    co_return co_await m_database->transaction(std::move(write));
+}
+
+QCoro::Task<QSet<QString>> StudentsLocalDataSourceImpl::cachedStudentIds()
+{
+    auto read = [](QSqlDatabase& db) {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT id FROM students"));
+        QSet<QString> ids;
+        while (query.next())
+            ids.insert(query.value(0).toString());
+        return ids;
+    };
+    co_return co_await m_database->run(std::move(read));
+}
+
+QCoro::Task<int> StudentsLocalDataSourceImpl::removeCachedStudents(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return 0;
+    auto remove = [ids = std::move(ids)](QSqlDatabase& db) {
+        QSqlQuery deletion = Sql::prepare(db, QStringLiteral("DELETE FROM students WHERE id = ?"));
+        int removed = 0;
+        for (const QString& id : ids) {
+            Sql::exec(deletion, {id});
+            removed += qMax(0, deletion.numRowsAffected());
+        }
+        return removed;
+    };
+    co_return co_await m_database->transaction(std::move(remove));
 }
 
 QCoro::Task<StudentsData> StudentsLocalDataSourceImpl::getCachedStudents(int page, QString search,

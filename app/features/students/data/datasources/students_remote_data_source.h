@@ -21,6 +21,14 @@ public:
     virtual QCoro::Task<StudentsData> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) = 0;
 
+    // One page of the whole students list (no filter, no search) for the
+    // offline mirror, asking for `perPage` students a page ("per_page"). A
+    // server that does not know that parameter answers with its own page
+    // size: only the answer's lastPage says how many pages there are. The
+    // answer is decoded on a worker thread; the request is quiet (a failed
+    // background round writes no line).
+    virtual QCoro::Task<StudentsData> getStudentsMirrorPage(int page, int perPage) = 0;
+
     virtual QCoro::Task<> deleteStudent(QString id) = 0;
 
     // Sets the amount and the paper receipt number of a recorded payment.

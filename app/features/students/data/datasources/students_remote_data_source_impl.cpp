@@ -6,6 +6,9 @@
 #include "features/students/data/datasources/students_page_reader.h"
 
 #include <QFileInfo>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -79,6 +82,27 @@ QString photoContentType(const QString& path)
                                                                                 : QStringLiteral("image/jpeg");
 }
 
+// A students page from the answer's bytes (on a worker thread): nothing
+// when the answer is not an object with a "data" list or one of its
+// students cannot be read. Stricter than the list screens' reading (which
+// takes a missing list as an empty page): the mirror deletes what a full
+// reading does not list, so it must not take a stray page for an empty
+// school.
+std::optional<StudentsData> decodeStudentsPage(const QByteArray& raw)
+{
+    const Json body = Json::parse(raw.cbegin(), raw.cend(), nullptr, false);
+    if (!body.is_object() || !body.contains("data") || !body["data"].is_array()) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] a mirror page without a students list";
+        return std::nullopt;
+    }
+    try {
+        return readStudentsPage(body);
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable students page:" << error.what();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<QString> StudentsRemoteDataSourceImpl::filterParameter(StudentsFilter filter)
@@ -116,6 +140,24 @@ QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudents(StudentsFilt
         qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable students page:" << error.what();
         throw ServerException(unexpectedErrorMessage);
     }
+}
+
+QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudentsMirrorPage(int page, int perPage)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/api/students");
+    request.query.append({QStringLiteral("page"), QString::number(page)});
+    request.query.append({QStringLiteral("per_page"), QString::number(perPage)});
+    request.options.quiet = true;
+    request.options.decodeJson = false;
+
+    const HttpResponse response = co_await _call(std::move(request));
+    QFuture<std::optional<StudentsData>> decoding = QtConcurrent::run(decodeStudentsPage, response.rawBody);
+    std::optional<StudentsData> decoded = co_await decoding;
+    if (!decoded)
+        throw ServerException(unexpectedErrorMessage);
+    co_return std::move(*decoded);
 }
 
 QCoro::Task<> StudentsRemoteDataSourceImpl::deleteStudent(QString id)

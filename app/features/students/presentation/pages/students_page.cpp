@@ -36,6 +36,12 @@
 
 namespace {
 
+std::function<void()>& refreshHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The first stage tab: every stage.
 const QString kAllStagesTab = QStringLiteral("الكل");
 
@@ -268,9 +274,16 @@ void StudentsPage::_onSearch(const QString& text)
     _fetch();
 }
 
+void StudentsPage::setRefreshHook(std::function<void()> hook)
+{
+    refreshHook() = std::move(hook);
+}
+
 void StudentsPage::_refresh()
 {
     _fetch();
+    if (refreshHook())
+        refreshHook()();
 }
 
 void StudentsPage::_onNearEnd()

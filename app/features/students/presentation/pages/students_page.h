@@ -58,6 +58,11 @@ public:
     static constexpr std::chrono::milliseconds firstRetryDelay{1000};
     static constexpr std::chrono::milliseconds retryDelayLimit{30000};
 
+    // Runs on every refresh the user asks for (F5, pull to refresh); the
+    // root object has the offline copy of the whole list brought up to date
+    // there too. None by default.
+    static void setRefreshHook(std::function<void()> hook);
+
     // With the application-wide StudentsBloc.
     explicit StudentsPage(bool showBackButton, QWidget* parent = nullptr);
     StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
