@@ -3,22 +3,37 @@
 // connections; next to it, the time the sqlite3 tool takes for that path's
 // SQL on the same file (the floor no server can beat).
 //
-//   vestra_server_http_bench [seconds per throughput run, default 3]
+//   vestra_server_http_bench [seconds per throughput run, default 3] [only paths containing this]
+//
+// Last, 1,000 connections that send nothing or half a request head stay
+// open while a normal request is timed ("idle" runs that alone).
+//
+// VESTRA_BENCH_TLS=1 serves and requests over TLS (the server's own private
+// certificate authority, as vestra-server makes it).
 
 #include "api/api_server.h"
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
 #include "domain/users.h"
+#include "security/tls_files.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -27,6 +42,23 @@ namespace {
 
 using namespace vestra;
 using Steady = std::chrono::steady_clock;
+
+// Where the bench's clients connect, and the authority they trust.
+struct Endpoint {
+    std::string url;
+    std::string caCert;
+
+    std::unique_ptr<httplib::Client> client() const
+    {
+        auto cli = std::make_unique<httplib::Client>(url);
+        if (!caCert.empty()) {
+            cli->set_ca_cert_path(caCert.c_str());
+            cli->enable_server_certificate_verification(true);
+        }
+        cli->set_keep_alive(true);
+        return cli;
+    }
+};
 
 struct Case {
     const char* name;
@@ -55,6 +87,49 @@ double floorMs(const std::filesystem::path& db, const std::string& sql)
     return best;
 }
 
+// Opens `count` connections that send nothing or half a request head and
+// then wait, and times a normal request made meanwhile (p50 of 20).
+void idleConnections(int port, const Endpoint& endpoint, int count, const httplib::Headers& headers)
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    std::vector<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::printf("idle connections: only %d opened\n", i);
+            if (fd >= 0)
+                ::close(fd);
+            break;
+        }
+        if (i % 2 == 0) {
+            const char head[] = "GET /api/students HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            (void)::send(fd, head, sizeof head - 1, MSG_NOSIGNAL);
+        }
+        sockets.push_back(fd);
+    }
+    auto cli = endpoint.client();
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        auto start = Steady::now();
+        auto reply = cli->Get("/api/educational-stages", headers);
+        times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
+        if (!reply || reply->status != 200)
+            std::printf("idle connections: request failed\n");
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%zu idle connections open, stages list p50 %.2f ms, max %.2f ms\n", sockets.size(), times[10],
+                times.back());
+    for (int fd : sockets)
+        ::close(fd);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,9 +146,18 @@ int main(int argc, char** argv)
         DemoSeeder(*db, dir / "photos", 1, std::chrono::system_clock::now()).run(10000);
         db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    auto server = std::make_unique<BackgroundServer>(*app);
-    httplib::Client login("127.0.0.1", server->port());
-    auto answer = login.Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
+    const bool tls = std::getenv("VESTRA_BENCH_TLS") && std::string(std::getenv("VESTRA_BENCH_TLS")) == "1";
+    std::optional<TlsConfig> tlsConfig;
+    TlsFiles tlsFiles = defaultTlsFiles(dir);
+    if (tls) {
+        generateTlsFiles(tlsFiles);
+        tlsConfig = TlsConfig{tlsFiles.serverCert.string(), tlsFiles.serverKey.string()};
+    }
+    auto server = std::make_unique<BackgroundServer>(*app, "127.0.0.1", 0, serverLimits(), tlsConfig);
+    const Endpoint endpoint{(tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(server->port()),
+                            tls ? tlsFiles.caCert.string() : std::string()};
+    std::printf("%s\n", tls ? "over TLS" : "plain HTTP");
+    auto answer = endpoint.client()->Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
     std::string token = nlohmann::json::parse(answer->body)["data"]["token"];
     httplib::Headers headers = {{"Authorization", "Bearer " + token}};
 
@@ -110,13 +194,15 @@ int main(int argc, char** argv)
 
     std::printf("%-24s %8s %8s %10s %10s %10s %10s\n", "path", "p50 ms", "p95 ms", "8 conn/s", "16 conn/s",
                 "32 conn/s", "sqlite3 ms");
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const auto& [c, sql] : cases) {
-        httplib::Client cli("127.0.0.1", server->port());
-        cli.set_keep_alive(true);
+        if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
+            continue;
+        auto cli = endpoint.client();
         std::vector<double> times;
         for (int i = 0; i < 200; ++i) {
             auto start = Steady::now();
-            auto reply = cli.Get(c.path, headers);
+            auto reply = cli->Get(c.path, headers);
             times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
             if (!reply || reply->status != 200) {
                 std::cerr << c.path << ": request failed\n";
@@ -132,10 +218,9 @@ int main(int argc, char** argv)
             std::vector<std::thread> threads;
             for (int t = 0; t < connections; ++t)
                 threads.emplace_back([&] {
-                    httplib::Client each("127.0.0.1", server->port());
-                    each.set_keep_alive(true);
+                    auto each = endpoint.client();
                     while (!stop) {
-                        auto reply = each.Get(c.path, headers);
+                        auto reply = each->Get(c.path, headers);
                         if (reply && reply->status == 200)
                             ++done;
                     }
@@ -150,6 +235,8 @@ int main(int argc, char** argv)
                     rates[1], rates[2], floorMs(dir / "vestra.db", sql));
         std::fflush(stdout);
     }
+    if (only.empty() || only == "idle")
+        idleConnections(server->port(), endpoint, 1000, headers);
     server.reset();
     app.reset();
     std::filesystem::remove_all(dir);

@@ -179,6 +179,12 @@ TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
         late.lateOnly = true;
         late.today = "2027-06-01";
         EXPECT_EQ(repo.count(late), 3) << "every student still owes";
+        auto months = db.prepare("SELECT month, stage_id, amount FROM payment_months");
+        ASSERT_TRUE(months.step());
+        EXPECT_EQ(months.text(0), "2026-05");
+        EXPECT_EQ(months.int64(1), 1);
+        EXPECT_EQ(months.int64(2), 6000) << "the payments of the older file";
+        EXPECT_FALSE(months.step());
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);

@@ -37,8 +37,8 @@ TEST_F(ReportsTest, DashboardFigures)
 }
 
 // The totals kept by the writes against the same figures counted over every
-// student, after each kind of write: registration, payment, correction,
-// edit (fees, discount, stage and grade, transport), deletion.
+// student and payment, after each kind of write: registration, payment,
+// correction, edit (fees, discount, stage and grade, transport), deletion.
 TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
 {
     auto rows = [this](const std::string& sql) {
@@ -68,6 +68,15 @@ TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
                                   "THEN a.paid_amount END)");
         ASSERT_TRUE(stale.step());
         EXPECT_EQ(stale.int64(0), 0) << "after " << step;
+        // Each month's collections per stage, kept and summed anew.
+        const std::string monthsScanned = "SELECT substr(p.payment_date, 1, 7), s.stage_id, SUM(p.amount) "
+                                          "FROM payments p JOIN financial_accounts a ON a.id = p.financial_account_id "
+                                          "JOIN students s ON s.id = a.student_id GROUP BY 1, 2";
+        const std::string monthsKept = "SELECT month, stage_id, amount FROM payment_months WHERE amount <> 0";
+        auto months = db().prepare("SELECT (SELECT COUNT(*) FROM (" + monthsKept + " EXCEPT " + monthsScanned +
+                                   ")) + (SELECT COUNT(*) FROM (" + monthsScanned + " EXCEPT " + monthsKept + "))");
+        ASSERT_TRUE(months.step());
+        EXPECT_EQ(months.int64(0), 0) << "payment months after " << step;
         // What the answers show, against counts over the students.
         auto q = db().prepare(std::string("SELECT COUNT(*), COALESCE(SUM(") + kStatusSql +
                               " = 'paid'), 0), COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0) FROM students s "

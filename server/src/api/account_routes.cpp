@@ -20,14 +20,20 @@ void listAccounts(RequestContext& ctx)
     // The count and the sums in one pass over the filtered accounts.
     AccountSummary summary = repo.summary(query.filter);
     PageResult page = repo.page(query.filter, query.page, summary.count, query.perPage);
-    json data = json::array();
+    JsonWriter out(1024 + 700 * page.rows.size());
+    out.beginObject().key("data").beginArray();
     for (const auto& row : page.rows)
-        data.push_back(installmentJson(row));
-    ctx.reply(200, {{"data", std::move(data)},
-                    {"summary",
-                     {{"total_remaining_amount", toPounds(summary.totalRemaining)},
-                      {"unpaid_students_count", summary.owingCount}}},
-                    {"meta", pageMeta(query.page, page.total, query.perPage)}});
+        writeInstallment(out, row);
+    out.endArray()
+        .key("summary")
+        .beginObject()
+        .member("total_remaining_amount", toPounds(summary.totalRemaining))
+        .member("unpaid_students_count", summary.owingCount)
+        .endObject()
+        .key("meta")
+        .raw(pageMeta(query.page, page.total, query.perPage).dump())
+        .endObject();
+    ctx.replyJsonText(200, out.take());
 }
 
 std::optional<Cents> readAmount(FieldReader& in, bool required, Cents maxAmount)

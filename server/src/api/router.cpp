@@ -39,6 +39,12 @@ void RequestContext::reply(int status, const json& body)
     res.setContent(body.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
+void RequestContext::replyJsonText(int status, std::string body)
+{
+    res.status = status;
+    res.setContent(std::move(body), kJsonType);
+}
+
 std::optional<std::string> RequestContext::query(const std::string& name) const
 {
     std::string value = req.param(name);

@@ -27,6 +27,8 @@ struct RequestContext {
     Actor actor;
 
     void reply(int status, const json& body);
+    // An answer whose JSON text is already written.
+    void replyJsonText(int status, std::string body);
     // The query parameter, or nothing when absent or empty.
     std::optional<std::string> query(const std::string& name) const;
     // The first parameter of the path pattern, e.g. the id in "/api/students/([^/]+)".

@@ -27,10 +27,12 @@ void listStudents(RequestContext& ctx, bool lateOnly)
     for (const auto& row : page.rows)
         accountIds.push_back(row.account.id);
     auto payments = repo.paymentsOf(accountIds);
-    json data = json::array();
+    JsonWriter out(1024 + 2048 * page.rows.size());
+    out.beginObject().key("data").beginArray();
     for (const auto& row : page.rows)
-        data.push_back(studentJson(row, payments[row.account.id]));
-    ctx.reply(200, {{"data", std::move(data)}, {"meta", pageMeta(query.page, page.total, query.perPage)}});
+        writeStudent(out, row, payments[row.account.id]);
+    out.endArray().key("meta").raw(pageMeta(query.page, page.total, query.perPage).dump()).endObject();
+    ctx.replyJsonText(200, out.take());
 }
 
 // The checked photo of a request, or nothing when none was sent.

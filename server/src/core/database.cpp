@@ -12,14 +12,12 @@ namespace {
 }
 } // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db)
+Statement::Statement(Connection& owner, std::string sql)
+    : db_(owner.handle()), stmt_(owner.takeStatement(sql)), owner_(owner), sql_(std::move(sql))
 {
-    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK)
-        fail(db, rc, "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { owner_.giveBack(std::move(sql_), stmt_); }
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
@@ -122,7 +120,45 @@ Connection::Connection(const std::filesystem::path& file)
     exec("PRAGMA mmap_size = " + std::to_string(std::max<std::uintmax_t>(bytes * 2, 256ull * 1024 * 1024)));
 }
 
-Connection::~Connection() { sqlite3_close(db_); }
+Connection::~Connection()
+{
+    for (auto& [sql, stmt] : cached_)
+        sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* Connection::takeStatement(const std::string& sql)
+{
+    if (auto it = cached_.find(sql); it != cached_.end()) {
+        sqlite3_stmt* stmt = it->second;
+        cached_.erase(it);
+        return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK)
+        fail(db_, rc, "prepare");
+    return stmt;
+}
+
+void Connection::giveBack(std::string&& sql, sqlite3_stmt* stmt)
+{
+    // Resetting ends the statement's read, so a kept statement holds no
+    // snapshot of the database.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (cached_.size() >= kMaxCachedStatements) {
+        for (auto& [text, kept] : cached_)
+            sqlite3_finalize(kept);
+        cached_.clear();
+    }
+    // The same text may be in use twice at once (nested reads); the cache
+    // keeps one of them.
+    auto [it, added] = cached_.try_emplace(std::move(sql), stmt);
+    if (!added)
+        sqlite3_finalize(stmt);
+}
 
 void Connection::exec(std::string_view sql)
 {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vestra {
@@ -29,9 +30,12 @@ private:
     int code_;
 };
 
+class Connection;
+
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
+    // A statement taken from (and given back to) its connection's cache.
+    Statement(Connection& owner, std::string sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -74,6 +78,8 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    Connection& owner_;
+    std::string sql_;
 };
 
 class Connection {
@@ -84,13 +90,27 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void exec(std::string_view sql);
-    Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+    // Prepared statements are kept per connection and reused: the server
+    // runs the same few statements on every request, and parsing them again
+    // cost a fifth of a list answer.
+    Statement prepare(std::string_view sql) { return Statement(*this, std::string(sql)); }
     std::int64_t lastInsertId() const;
     int changes() const;
     sqlite3* handle() const { return db_; }
 
 private:
+    friend class Statement;
+    // A ready statement for this text (from the cache, else newly prepared).
+    sqlite3_stmt* takeStatement(const std::string& sql);
+    // Resets a finished statement and keeps it for the next use of its text.
+    void giveBack(std::string&& sql, sqlite3_stmt* stmt);
+
+    // At most this many texts are kept; lists built from filters and id
+    // counts make a few dozen, so a full cache is simply emptied.
+    static constexpr std::size_t kMaxCachedStatements = 128;
+
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cached_;
 };
 
 // BEGIN IMMEDIATE takes the write lock up front, so two writers never both

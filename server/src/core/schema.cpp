@@ -284,6 +284,48 @@ void addOwingPaid(Connection& db)
             owingPaid + " WHERE id = NEW.student_id; END;");
 }
 
+// One payment's share of the month's collections for its student's stage,
+// added with sign +1 or taken away with -1; `p` is OLD or NEW.
+std::string monthShare(const std::string& p, const char* sign)
+{
+    return "INSERT INTO payment_months (month, stage_id, amount) SELECT substr(" + p + ".payment_date, 1, 7), "
+           "s.stage_id, " + sign + " * " + p + ".amount FROM financial_accounts a JOIN students s "
+           "ON s.id = a.student_id WHERE a.id = " + p + ".financial_account_id "
+           "ON CONFLICT (month, stage_id) DO UPDATE SET amount = amount + excluded.amount;";
+}
+
+// One student's payments moved between stages' collections (sign as above).
+std::string studentMonthsShare(const std::string& stage, const char* sign)
+{
+    return "INSERT INTO payment_months (month, stage_id, amount) SELECT substr(p.payment_date, 1, 7), " + stage +
+           ", " + sign + " * SUM(p.amount) FROM payments p JOIN financial_accounts a "
+           "ON a.id = p.financial_account_id WHERE a.student_id = OLD.id GROUP BY 1 "
+           "ON CONFLICT (month, stage_id) DO UPDATE SET amount = amount + excluded.amount;";
+}
+
+// The collections of each month per stage (every payment, as the
+// statistics' twelve months count them), kept by triggers on the payments
+// and on a student's change of stage, so the statistics read a few dozen
+// rows instead of summing a year of payments.
+void addPaymentMonths(Connection& db)
+{
+    db.exec("CREATE TABLE payment_months (month TEXT NOT NULL, stage_id INTEGER NOT NULL, "
+            "amount INTEGER NOT NULL, PRIMARY KEY (month, stage_id)) WITHOUT ROWID;"
+            "INSERT INTO payment_months SELECT substr(p.payment_date, 1, 7), s.stage_id, SUM(p.amount) "
+            "FROM payments p JOIN financial_accounts a ON a.id = p.financial_account_id "
+            "JOIN students s ON s.id = a.student_id GROUP BY 1, 2;");
+    db.exec("CREATE TRIGGER payment_months_added AFTER INSERT ON payments BEGIN " + monthShare("NEW", "1") +
+            " END;");
+    db.exec("CREATE TRIGGER payment_months_changed AFTER UPDATE OF amount, payment_date, financial_account_id "
+            "ON payments BEGIN " +
+            monthShare("OLD", "-1") + monthShare("NEW", "1") + " END;");
+    db.exec("CREATE TRIGGER payment_months_removed AFTER DELETE ON payments BEGIN " + monthShare("OLD", "-1") +
+            " END;");
+    db.exec("CREATE TRIGGER payment_months_student_moved AFTER UPDATE OF stage_id ON students "
+            "WHEN OLD.stage_id IS NOT NEW.stage_id BEGIN " +
+            studentMonthsShare("OLD.stage_id", "-1") + studentMonthsShare("NEW.stage_id", "1") + " END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -293,13 +335,14 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 6> kSteps = {{
+constexpr std::array<MigrationStep, 7> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
     {4, "account keys", addAccountKey},
     {5, "account totals", addAccountTotals},
     {6, "owing paid", addOwingPaid},
+    {7, "payment months", addPaymentMonths},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

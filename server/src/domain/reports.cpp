@@ -86,18 +86,13 @@ json distribution(Connection& db, std::optional<std::int64_t> stageId)
 
 json lastTwelveMonths(Connection& db, const std::string& today, std::optional<std::int64_t> stageId)
 {
-    std::string first = monthBefore(today, 11);
-    // Every payment belongs to an account and every account to a student,
-    // so without a stage the payments alone give the sums.
-    std::string sql = "SELECT substr(p.payment_date, 1, 7), SUM(p.amount) FROM payments p ";
+    // The collections the payments keep per month and stage.
+    std::string sql = "SELECT month, SUM(amount) FROM payment_months WHERE month >= ?";
     if (stageId)
-        sql += "JOIN financial_accounts a ON a.id = p.financial_account_id JOIN students s ON s.account_id = a.id ";
-    sql += "WHERE p.payment_date >= ?";
-    if (stageId)
-        sql += " AND s.stage_id = ?";
-    sql += " GROUP BY 1";
+        sql += " AND stage_id = ?";
+    sql += " GROUP BY month";
     auto q = db.prepare(sql);
-    q.bind(1, first + "-01");
+    q.bind(1, monthBefore(today, 11));
     if (stageId)
         q.bind(2, *stageId);
     std::map<std::string, Cents> sums;
