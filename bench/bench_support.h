@@ -6,6 +6,7 @@
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
 #include <random>
 
 #include <time.h>
@@ -180,10 +185,57 @@ private:
     int m_spans = 0;
 };
 
+// The process memory after a run, as counters: rss_MiB and hwm_MiB.
+inline void reportMemory(benchmark::State& state)
+{
+    state.counters["rss_MiB"] = processMemoryMiB("VmRSS");
+    state.counters["hwm_MiB"] = processMemoryMiB("VmHWM");
+}
+
+// One "Memory ..." context line of the report with the process memory now.
+// The context lines come out sorted by name: `what` starts with its place.
+inline void addMemoryContext(const char* what, const char* field = "VmRSS")
+{
+    benchmark::AddCustomContext(std::string("Memory ") + what + ", " + field + " (MiB)",
+                                QByteArray::number(processMemoryMiB(field), 'f', 1).toStdString());
+}
+
+// Runs the registered benchmarks as the command line asks; 1 for an
+// argument it does not know.
+inline int runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The last line of a report: the process memory at the end.
+inline void printMemoryAtEnd()
+{
+    std::printf("Memory at the end: VmRSS %.1f MiB, VmHWM %.1f MiB\n", processMemoryMiB("VmRSS"),
+                processMemoryMiB("VmHWM"));
+}
+
 // Benchmarks report figures, not the product's informational log lines.
 inline void quietProductLogs()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("vestra.*.debug=false\nvestra.*.info=false"));
+}
+
+// The whole run of a benchmark program without windows whose benchmarks
+// share one fixture made on first use: the fixture is dropped before the
+// application object, while its database thread can still shut down.
+template <class Fixture>
+int runWithSharedFixture(int& argc, char** argv, std::unique_ptr<Fixture>& fixture)
+{
+    QCoreApplication app(argc, argv);
+    quietProductLogs();
+    const int status = runBenchmarks(argc, argv);
+    fixture.reset();
+    return status;
 }
 
 } // namespace bench

@@ -10,6 +10,7 @@
 // lines give the memory of a fresh process with 10,000 accounts loaded.
 
 #include "bench_support.h"
+#include "list_bench_support.h"
 
 #include "core/constants/app_theme.h"
 #include "features/installments/data/datasources/installments_readers.h"
@@ -63,74 +64,17 @@ const QList<Installment>& accounts()
     return all;
 }
 
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    qint64 count = 0;
+// A shown list view over its model, as the installments screen sets it up.
+struct ListFixture : bench::ListViewFixture<InstallmentsListModel, InstallmentsListView> {
+    using ListViewFixture::ListViewFixture;
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-template <class Done>
-bool processUntil(Done done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 30000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-struct ListFixture {
-    InstallmentsListModel model;
-    InstallmentsListView view{&model};
-    PaintCounter paints{view.viewport()};
-
-    explicit ListFixture(bool grid)
-    {
-        view.setGridMode(grid);
-        view.setHorizontalPadding(grid ? 40 : 24);
-        view.resize(grid ? QSize(1300, 900) : QSize(800, 900));
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
-            qFatal("the list view was not shown");
-    }
     bool load(const QList<Installment>& shown)
     {
         const qint64 before = paints.count;
         model.setEntries(shown, false);
-        const QModelIndex last = model.index(model.rowCount() - 1);
-        return processUntil([&] { return (shown.isEmpty() || view.visualRect(last).isValid()) && paints.count > before; });
-    }
-    int step()
-    {
-        QScrollBar* bar = view.verticalScrollBar();
-        const int before = bar->value();
-        const qint64 paintsBefore = paints.count;
-        const QPointF at(view.viewport()->width() / 2.0, view.viewport()->height() / 2.0);
-        QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view.viewport(), &wheel);
-        if (!processUntil([&] { return paints.count > paintsBefore; }))
-            return -1;
-        return bar->value() - before;
+        return laidOut(int(shown.size()), before);
     }
 };
-
-void reportMemory(benchmark::State& state)
-{
-    state.counters["rss_MiB"] = bench::processMemoryMiB("VmRSS");
-    state.counters["hwm_MiB"] = bench::processMemoryMiB("VmHWM");
-}
 
 void BM_Scroll(benchmark::State& state, bool grid)
 {
@@ -140,32 +84,7 @@ void BM_Scroll(benchmark::State& state, bool grid)
         state.SkipWithError("the view did not lay the rows out");
         return;
     }
-    QScrollBar* bar = f.view.verticalScrollBar();
-    qint64 scrolled = 0;
-    qint64 rewindPaints = 0;
-    const qint64 paintsBefore = f.paints.count;
-    for (auto _ : state) {
-        if (bar->value() >= bar->maximum()) {
-            state.PauseTiming();
-            const qint64 before = f.paints.count;
-            bar->setValue(0);
-            processUntil([&] { return f.paints.count > before; });
-            rewindPaints += f.paints.count - before;
-            state.ResumeTiming();
-        }
-        const int moved = f.step();
-        if (moved <= 0) {
-            state.SkipWithError("a step did not scroll and paint");
-            break;
-        }
-        scrolled += moved;
-    }
-    const auto steps = double(state.iterations());
-    state.counters["rows"] = rows;
-    state.counters["px_per_step"] = scrolled / steps;
-    state.counters["paints_per_step"] = (f.paints.count - paintsBefore - rewindPaints) / steps;
-    state.counters["columns"] = f.view.columnCount();
-    reportMemory(state);
+    f.measureScrolling(state, rows);
 }
 
 // A repository that reads the stored server answer (JSON text) on every call.
@@ -189,12 +108,12 @@ void BM_AnswerToPaintedList(benchmark::State& state)
     page.show();
     if (!QTest::qWaitForWindowExposed(&page))
         qFatal("the page was not shown");
-    PaintCounter paints(page.listView()->viewport());
+    bench::PaintCounter paints(page.listView()->viewport());
     int round = 0;
     for (auto _ : state) {
         const qint64 before = paints.count;
         page.bloc()->add(FetchInstallments{QStringLiteral("الكل"), QString::number(++round)});
-        if (!processUntil([&] {
+        if (!bench::processUntil([&] {
                 const auto* loaded = std::get_if<InstallmentsLoaded>(&page.bloc()->state());
                 return loaded && paints.count > before && page.listModel()->entryCount() == 20;
             })) {
@@ -204,31 +123,25 @@ void BM_AnswerToPaintedList(benchmark::State& state)
     }
 }
 
-void addMemoryContext(const char* what, const char* field = "VmRSS")
-{
-    benchmark::AddCustomContext(std::string("Memory ") + what + ", " + field + " (MiB)",
-                                QByteArray::number(bench::processMemoryMiB(field), 'f', 1).toStdString());
-}
-
 void measureMemory()
 {
-    addMemoryContext("1 at start");
+    bench::addMemoryContext("1 at start");
     accounts();
-    addMemoryContext("2 with 10,000 accounts read");
+    bench::addMemoryContext("2 with 10,000 accounts read");
     {
         ListFixture f(false);
         if (!f.load(accounts()))
             qFatal("the view did not lay the rows out");
-        addMemoryContext("3 with them in the list model and view");
+        bench::addMemoryContext("3 with them in the list model and view");
         QScrollBar* bar = f.view.verticalScrollBar();
         while (bar->value() < bar->maximum()) {
             const qint64 before = f.paints.count;
             bar->setValue(bar->value() + bar->pageStep());
-            if (!processUntil([&] { return f.paints.count > before; }))
+            if (!bench::processUntil([&] { return f.paints.count > before; }))
                 qFatal("the view did not paint");
         }
-        addMemoryContext("4 after paging through all of them");
-        addMemoryContext("5 peak so far", "VmHWM");
+        bench::addMemoryContext("4 after paging through all of them");
+        bench::addMemoryContext("5 peak so far", "VmHWM");
     }
 }
 
@@ -251,12 +164,8 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("BM_AnswerToPaintedList", BM_AnswerToPaintedList)
         ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("Memory at the end: VmRSS %.1f MiB, VmHWM %.1f MiB\n", bench::processMemoryMiB("VmRSS"),
-                bench::processMemoryMiB("VmHWM"));
+    if (const int status = bench::runBenchmarks(argc, argv))
+        return status;
+    bench::printMemoryAtEnd();
     return 0;
 }

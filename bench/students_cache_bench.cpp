@@ -11,6 +11,7 @@
 // database thread and the workers).
 
 #include "bench_support.h"
+#include "students_cache_file.h"
 
 #include "core/database/database_helper.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
@@ -34,26 +35,14 @@ const QString readSql = QStringLiteral("SELECT CAST(json_data AS BLOB) FROM stud
 
 class CacheFixture {
 public:
-    CacheFixture()
-    {
-        if (!m_dir.isValid())
-            qFatal("cannot create a temporary folder");
-        m_database = DatabaseHelper::create(m_dir.filePath(QStringLiteral("cache.db")));
-        m_local = std::make_shared<StudentsLocalDataSourceImpl>(m_database);
-        runTask(m_database->open());
-        m_students.students = bench::makeStudents(studentCount);
-    }
+    CacheFixture() { m_students.students = bench::makeStudents(studentCount); }
 
-    DatabaseHelper& database() { return *m_database; }
-    StudentsLocalDataSourceImpl& local() { return *m_local; }
+    DatabaseHelper& database() { return *m_file.database; }
+    StudentsLocalDataSourceImpl& local() { return *m_file.local; }
     const StudentsData& students() const { return m_students; }
-    QString filePath() const { return m_database->filePath(); }
+    QString filePath() const { return m_file.database->filePath(); }
 
-    void clear()
-    {
-        auto clearRows = [](QSqlDatabase& db) { Sql::exec(db, QStringLiteral("DELETE FROM students")); };
-        runTask(m_database->run(std::move(clearRows)));
-    }
+    void clear() { m_file.clear(); }
 
     int rowCount()
     {
@@ -62,7 +51,7 @@ public:
             query.next();
             return query.value(0).toInt();
         };
-        return runTask(m_database->run(std::move(count)));
+        return runTask(m_file.database->run(std::move(count)));
     }
 
     // The read benchmarks need the full table whatever ran before them.
@@ -70,7 +59,7 @@ public:
     {
         if (rowCount() != studentCount) {
             clear();
-            runTask(m_local->cacheStudents(m_students));
+            runTask(m_file.local->cacheStudents(m_students));
         }
     }
 
@@ -83,13 +72,11 @@ public:
                 rows.append(query.value(0).toByteArray());
             return rows;
         };
-        return runTask(m_database->run(std::move(read)));
+        return runTask(m_file.database->run(std::move(read)));
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<DatabaseHelper> m_database;
-    std::shared_ptr<StudentsLocalDataSourceImpl> m_local;
+    bench::StudentsCacheFile m_file;
     StudentsData m_students;
 };
 
@@ -258,13 +245,5 @@ BENCHMARK(BM_Sqlite3CliStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    bench::quietProductLogs();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedFixture.reset();
-    return 0;
+    return bench::runWithSharedFixture(argc, argv, sharedFixture);
 }

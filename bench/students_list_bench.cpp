@@ -16,6 +16,7 @@
 // students loaded and paged through.
 
 #include "bench_support.h"
+#include "list_bench_support.h"
 
 #include "core/constants/app_theme.h"
 #include "features/students/presentation/widgets/student_card_delegate.h"
@@ -39,8 +40,6 @@
 namespace {
 
 constexpr int maxRows = 10000;
-constexpr QSize listArea(800, 900);
-constexpr QSize gridArea(1300, 900);
 
 // The students of every run, with a third of them given a photo file.
 class Students {
@@ -82,94 +81,19 @@ Students& students()
     return instance;
 }
 
-// Counts the paintings of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    qint64 count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // A shown list view over its model, as the students screen sets it up.
-struct ListFixture {
-    StudentsListModel model;
-    StudentsListView view{&model};
-    PaintCounter paints{view.viewport()};
+struct ListFixture : bench::ListViewFixture<StudentsListModel, StudentsListView> {
+    using ListViewFixture::ListViewFixture;
 
-    explicit ListFixture(bool grid)
-    {
-        view.setGridMode(grid);
-        view.setPhone(false);
-        view.setHorizontalPadding(grid ? 40 : 24);
-        view.resize(grid ? gridArea : listArea);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
-            qFatal("the list view was not shown");
-    }
-
-    // Runs the event loop until `done` holds; false after 30 s.
-    template <class Done>
-    bool processUntil(Done done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > 30000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
-    // Shows `shown` and waits until the view has laid out every row (it lays
-    // them out in batches over the event loop) and painted.
+    // Shows `shown` and waits until the view has laid out every row and
+    // painted.
     bool load(const QList<Student>& shown)
     {
         const qint64 paintsBefore = paints.count;
         model.setStudents(shown, false);
-        const QModelIndex last = model.index(model.rowCount() - 1);
-        return processUntil([&] {
-            return (shown.isEmpty() || view.visualRect(last).isValid()) && paints.count > paintsBefore;
-        });
-    }
-
-    // One wheel notch down, up to its painting. The distance scrolled, or -1
-    // when nothing was painted.
-    int step()
-    {
-        QScrollBar* bar = view.verticalScrollBar();
-        const int before = bar->value();
-        const qint64 paintsBefore = paints.count;
-        const QPointF at(view.viewport()->width() / 2.0, view.viewport()->height() / 2.0);
-        QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view.viewport(), &wheel);
-        if (!processUntil([&] { return paints.count > paintsBefore; }))
-            return -1;
-        return bar->value() - before;
-    }
-
-    // Back to the top, painted.
-    bool rewind()
-    {
-        const qint64 paintsBefore = paints.count;
-        view.verticalScrollBar()->setValue(0);
-        return processUntil([&] { return paints.count > paintsBefore; });
+        return laidOut(int(shown.size()), paintsBefore);
     }
 };
-
-void reportMemory(benchmark::State& state)
-{
-    state.counters["rss_MiB"] = bench::processMemoryMiB("VmRSS");
-    state.counters["hwm_MiB"] = bench::processMemoryMiB("VmHWM");
-}
 
 // setStudents with `rows` students on an empty list, until the view has laid
 // them out and painted the first screen.
@@ -188,7 +112,7 @@ void BM_Load(benchmark::State& state, bool grid)
         }
     }
     state.counters["rows"] = rows;
-    reportMemory(state);
+    bench::reportMemory(state);
 }
 
 // One wheel notch down per step through `rows` students; from the bottom
@@ -201,38 +125,7 @@ void BM_Scroll(benchmark::State& state, bool grid)
         state.SkipWithError("the view did not lay the rows out");
         return;
     }
-    QScrollBar* bar = f.view.verticalScrollBar();
-    qint64 scrolled = 0;
-    const qint64 paintsBefore = f.paints.count;
-    qint64 rewindPaints = 0;
-    for (auto _ : state) {
-        if (bar->value() >= bar->maximum()) {
-            state.PauseTiming();
-            const qint64 before = f.paints.count;
-            f.rewind();
-            rewindPaints += f.paints.count - before;
-            state.ResumeTiming();
-        }
-        const int moved = f.step();
-        if (moved <= 0) {
-            state.SkipWithError("a step did not scroll and paint");
-            break;
-        }
-        scrolled += moved;
-    }
-    const auto steps = double(state.iterations());
-    state.counters["rows"] = rows;
-    state.counters["px_per_step"] = scrolled / steps;
-    state.counters["paints_per_step"] = (f.paints.count - paintsBefore - rewindPaints) / steps;
-    state.counters["columns"] = f.view.columnCount();
-    reportMemory(state);
-}
-
-// The context lines come out sorted by name: `what` starts with its place.
-void addMemoryContext(const char* what, const char* field = "VmRSS")
-{
-    benchmark::AddCustomContext(std::string("Memory ") + what + ", " + field + " (MiB)",
-                                QByteArray::number(bench::processMemoryMiB(field), 'f', 1).toStdString());
+    f.measureScrolling(state, rows);
 }
 
 // The process memory of the screen's part with every student: before the
@@ -241,23 +134,23 @@ void addMemoryContext(const char* what, const char* field = "VmRSS")
 // (and every photo decoded) before the second figure.
 void measureMemory()
 {
-    addMemoryContext("1 at start");
+    bench::addMemoryContext("1 at start");
     students();
-    addMemoryContext("2 with 10,000 students made");
+    bench::addMemoryContext("2 with 10,000 students made");
     {
         ListFixture f(false);
         if (!f.load(students().all))
             qFatal("the view did not lay the rows out");
-        addMemoryContext("3 with them in the list model and view");
+        bench::addMemoryContext("3 with them in the list model and view");
         QScrollBar* bar = f.view.verticalScrollBar();
         while (bar->value() < bar->maximum()) {
             const qint64 paintsBefore = f.paints.count;
             bar->setValue(bar->value() + bar->pageStep());
-            if (!f.processUntil([&] { return f.paints.count > paintsBefore; }))
+            if (!bench::processUntil([&] { return f.paints.count > paintsBefore; }))
                 qFatal("the view did not paint");
         }
-        addMemoryContext("4 after paging through all of them");
-        addMemoryContext("5 peak so far", "VmHWM");
+        bench::addMemoryContext("4 after paging through all of them");
+        bench::addMemoryContext("5 peak so far", "VmHWM");
     }
 }
 
@@ -288,12 +181,8 @@ int main(int argc, char** argv)
     measureMemory();
 
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("Memory at the end: VmRSS %.1f MiB, VmHWM %.1f MiB\n", bench::processMemoryMiB("VmRSS"),
-                bench::processMemoryMiB("VmHWM"));
+    if (const int status = bench::runBenchmarks(argc, argv))
+        return status;
+    bench::printMemoryAtEnd();
     return 0;
 }

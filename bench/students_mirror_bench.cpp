@@ -11,6 +11,7 @@
 // the serving thread's prepared pages, about 20 MiB).
 
 #include "bench_support.h"
+#include "students_cache_file.h"
 
 #include "core/database/database_helper.h"
 #include "core/network/dio_client.h"
@@ -77,29 +78,21 @@ private:
     std::thread m_thread;
 };
 
+// The page server, and the mirror from it into an opened cache file.
 struct MirrorFixture {
     PageServer server;
-    QTemporaryDir dir;
-    std::shared_ptr<DatabaseHelper> database;
-    std::shared_ptr<StudentsLocalDataSourceImpl> local;
+    bench::StudentsCacheFile file;
     std::shared_ptr<StudentsMirror> mirror;
 
     MirrorFixture()
     {
-        database = DatabaseHelper::create(dir.filePath(QStringLiteral("cache.db")));
-        local = std::make_shared<StudentsLocalDataSourceImpl>(database);
         auto tokens = std::make_shared<MemorySecureStore>();
         runTask(tokens->write(QStringLiteral("auth_token"), QStringLiteral("bench")));
         auto remote = std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(tokens, server.baseUrl()));
-        mirror = StudentsMirror::create(remote, local);
-        runTask(database->open());
+        mirror = StudentsMirror::create(remote, file.local);
     }
 
-    void clear()
-    {
-        auto clearRows = [](QSqlDatabase& db) { Sql::exec(db, QStringLiteral("DELETE FROM students")); };
-        runTask(database->run(std::move(clearRows)));
-    }
+    void clear() { file.clear(); }
 };
 
 std::unique_ptr<MirrorFixture> sharedFixture;
@@ -154,13 +147,5 @@ BENCHMARK(BM_MirrorUnchangedRound)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    bench::quietProductLogs();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedFixture.reset();
-    return 0;
+    return bench::runWithSharedFixture(argc, argv, sharedFixture);
 }

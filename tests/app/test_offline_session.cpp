@@ -82,8 +82,11 @@ private Q_SLOTS:
                                m_preferences);
 
         MainTabPages pages;
-        for (auto& tab : pages.tabs)
-            tab = [] { return new PlaceholderPage(QStringLiteral("الطلاب")); };
+        // Each tab's page headed with its own entry's name (home is shown).
+        const QStringList titles{QStringLiteral("الرئيسية"), QStringLiteral("الطلاب"), QStringLiteral("الأقساط"),
+                                 QStringLiteral("الإحصاء")};
+        for (int tab = 0; tab < int(pages.tabs.size()); ++tab)
+            pages.tabs[tab] = [title = titles.value(tab)] { return new PlaceholderPage(title); };
         pages.status = &status;
         MainLayout layout(pages);
         layout.resize(1280, 800);

@@ -61,6 +61,7 @@
 #include "shared/widgets/options_sheet.h"
 #include "startup.h"
 #include "support/screenshot.h"
+#include "support/sign_in.h"
 #include "support/ui_input.h"
 #include "support/vestra_server_process.h"
 
@@ -118,9 +119,7 @@ class TestStudentsE2E : public QObject {
     {
         auto tokens = std::make_shared<MemorySecureStore>();
         auto client = createDioClient(tokens, m_server.baseUrl());
-        const HttpResponse login = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+        signIn(*client, *tokens);
         return runTask(client->get("/api/dashboard")).body["data"];
     }
 

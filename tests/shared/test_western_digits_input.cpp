@@ -1,26 +1,32 @@
 #include "features/add_student/presentation/widgets/phone_input_filter.h"
 #include "shared/formatters/currency_input_formatter.h"
+#include "shared/formatters/digits_input_filter.h"
 #include "shared/formatters/thousands_separator_input_formatter.h"
 #include "shared/formatters/western_digits_input.h"
 #include "support/ui_input.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QMenu>
 #include <QTest>
 
-// Arabic-Indic and Persian digits typed key by key into the numeric inputs,
-// with the filter each input really has, arrive as Western digits.
+// Arabic-Indic and Persian digits typed key by key or pasted into the
+// numeric inputs, with the filter each input really has, arrive as Western
+// digits.
 
 namespace {
 
 enum class Kind { Receipt, Currency, Thousands, Phone, Plain, Password };
+enum class Paste { Keys, ContextMenu };
 
 void prepare(QLineEdit& edit, Kind kind)
 {
     switch (kind) {
-    case Kind::Receipt: // as the payment correction's receipt number
-        edit.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), &edit));
+    case Kind::Receipt: // the receipt numbers of the payment sheet and the payment correction
+        DigitsInputFilter::install(&edit);
         break;
     case Kind::Currency:
         CurrencyInputFormatter::install(&edit);
@@ -39,9 +45,27 @@ void prepare(QLineEdit& edit, Kind kind)
     }
 }
 
+// The shown context menu's Paste entry, chosen.
+void pasteFromContextMenu(QLineEdit& edit)
+{
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(4, 4), edit.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&edit, &open);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto close = qScopeGuard([menu] { menu->close(); });
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) == QLineEdit::tr("&Paste"))
+            paste = action;
+    }
+    QVERIFY(paste);
+    paste->trigger();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Paste)
 
 class TestWesternDigitsInput : public QObject {
     Q_OBJECT
@@ -75,6 +99,62 @@ private Q_SLOTS:
         prepare(edit, kind);
         typeText(&edit, typed);
         QCOMPARE(edit.text(), shown);
+    }
+
+    void pastedDigits_data()
+    {
+        QTest::addColumn<Paste>("path");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        for (const Paste path : {Paste::Keys, Paste::ContextMenu}) {
+            const char* way = path == Paste::Keys ? "Ctrl+V" : "menu";
+            QTest::addRow("%s: receipt number", way) << path << Kind::Receipt << QStringLiteral("١٠٠٠٥")
+                                                     << QStringLiteral("10005");
+            QTest::addRow("%s: receipt copied with marks and spaces", way)
+                << path << Kind::Receipt << QStringLiteral("\u200F١٠٠٠٥ ") << QStringLiteral("10005");
+            QTest::addRow("%s: payment amount", way) << path << Kind::Currency << QStringLiteral("٢٥٠٠٠٠")
+                                                     << QStringLiteral("250,000");
+            QTest::addRow("%s: fee amount, Persian", way) << path << Kind::Thousands << QStringLiteral("۱۲۳۴")
+                                                          << QStringLiteral("1,234");
+            QTest::addRow("%s: phone", way) << path << Kind::Phone << QStringLiteral("٠٩٤٤١٢٣٤٥٦")
+                                            << QStringLiteral("0944123456");
+            QTest::addRow("%s: days, no filter", way) << path << Kind::Plain << QStringLiteral("٩٠")
+                                                      << QStringLiteral("90");
+            QTest::addRow("%s: search, mixed", way) << path << Kind::Plain << QStringLiteral("طالب ٣a۵")
+                                                    << QStringLiteral("طالب 3a5");
+            QTest::addRow("%s: Western text as it is", way) << path << Kind::Plain << QStringLiteral("Ali 12")
+                                                            << QStringLiteral("Ali 12");
+            QTest::addRow("%s: password kept as pasted", way) << path << Kind::Password << QStringLiteral("٤٥")
+                                                              << QStringLiteral("٤٥");
+        }
+    }
+    void pastedDigits()
+    {
+        QFETCH(Paste, path);
+        QFETCH(Kind, kind);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QLineEdit edit;
+        prepare(edit, kind);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QApplication::clipboard()->setText(pasted);
+        if (path == Paste::Keys)
+            QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        else
+            pasteFromContextMenu(edit);
+        QCOMPARE(edit.text(), shown);
+    }
+
+    // A paste replaces the selected text, as the field's own paste does.
+    void pasteReplacesTheSelection()
+    {
+        QLineEdit edit(QStringLiteral("طالب ١"));
+        edit.setSelection(5, 1);
+        QApplication::clipboard()->setText(QStringLiteral("٢٣"));
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), QStringLiteral("طالب 23"));
     }
 
     // An input method's committed text is converted the same way.

@@ -42,6 +42,18 @@ public:
         });
     }
 
+    // A socket being destroyed still emits disconnected; its handlers would
+    // then reach into the partner socket (or itself) half-destroyed. Cut
+    // them before the sockets go.
+    ~FaultProxy()
+    {
+        m_server.close();
+        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+            socket->disconnect();
+    }
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
+
     bool start() { return m_server.listen(QHostAddress::LocalHost, 0); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     int requestCount() const { return m_requests; }

@@ -2,10 +2,15 @@
 
 #include "shared/formatters/number_formats.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -16,6 +21,42 @@ bool isEditableLineEdit(QObject* watched)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     return edit && !edit->isReadOnly() && edit->echoMode() == QLineEdit::Normal;
+}
+
+// Pastes the clipboard's text into `edit` with its Eastern digits made
+// Western. False (nothing done) when the text has none: the field's own
+// paste then runs unchanged.
+bool pasteWestern(QLineEdit* edit)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text() : QString();
+    if (!WesternDigitsInput::hasEasternDigits(text))
+        return false;
+    edit->insert(NumberFormats::westernDigits(text));
+    return true;
+}
+
+// The field's standard context menu, its Paste entry going through
+// pasteWestern() (as QLineEdit's own context menu event shows it).
+void showContextMenu(QLineEdit* edit, const QPoint& globalPos)
+{
+    QMenu* menu = edit->createStandardContextMenu();
+    if (!menu)
+        return;
+    // The entry's text is QLineEdit's own (translated) caption, then a tab
+    // and the shortcut.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != pasteCaption)
+            continue;
+        QObject::disconnect(action, &QAction::triggered, edit, nullptr);
+        QObject::connect(action, &QAction::triggered, edit, [edit] {
+            if (!pasteWestern(edit))
+                edit->paste();
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 } // namespace
@@ -40,6 +81,16 @@ bool WesternDigitsInput::hasEasternDigits(const QString& text)
 
 bool WesternDigitsInput::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
+        && isEditableLineEdit(watched))
+        return pasteWestern(static_cast<QLineEdit*>(watched));
+    if (event->type() == QEvent::ContextMenu && isEditableLineEdit(watched)) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (edit->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        showContextMenu(edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!hasEasternDigits(key->text()) || !isEditableLineEdit(watched))

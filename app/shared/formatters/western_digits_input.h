@@ -3,11 +3,13 @@
 #include <QObject>
 
 // Arabic-Indic (٠–٩) and Persian (۰–۹) digits typed into any line edit
-// arrive as Western digits: the key press (or input-method commit) is
-// rewritten before the field and its validator see it, so the digit-only
-// filters of receipt numbers, amounts, phones, discount, days and the search
-// fields keep the digit instead of dropping it. Password fields are left
-// as typed. Installed once on the application.
+// or pasted into any line edit arrive as Western digits: the key press,
+// input-method commit or pasted text is rewritten before the field and its
+// validator see it, so the digit-only filters of receipt numbers, amounts,
+// phones, discount, days and the search fields keep the digit instead of
+// dropping it. Paste covers the paste keys (Ctrl+V, Shift+Insert) and the
+// field's own context menu. Password fields are left as typed. Installed
+// once on the application.
 //
 //   WesternDigitsInput::installApplicationWide();
 class WesternDigitsInput : public QObject {

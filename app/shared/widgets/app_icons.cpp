@@ -262,6 +262,19 @@ void drawShape(QPainter& p, AppIcon kind)
         line(12, 8, 12, 16);
         line(8, 12, 16, 12);
         break;
+    case AppIcon::Receipt:
+        poly({{5, 2.5}, {19, 2.5}, {19, 21}, {16.7, 19.5}, {14.3, 21}, {12, 19.5}, {9.7, 21}, {7.3, 19.5}, {5, 21}},
+             true);
+        line(8.5, 7.5, 15.5, 7.5);
+        line(8.5, 11.5, 15.5, 11.5);
+        line(8.5, 15.5, 12.5, 15.5);
+        break;
+    case AppIcon::Wallet:
+        poly({{17, 6}, {17, 3.5}, {5, 3.5}, {3, 6}}, false); // the flap behind
+        p.drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        p.drawRoundedRect(QRectF(14.5, 10.5, 6.5, 5), 1.5, 1.5); // the clasp
+        dot(17.3, 13, 1);
+        break;
     }
 }
 

@@ -49,6 +49,8 @@ enum class AppIcon {
     Classroom,    // a board on an easel
     NumberedList,
     Hospital,     // a building with a cross
+    Receipt,      // a paper slip with a torn (zigzag) bottom and text lines
+    Wallet,       // a folded wallet with its clasp
 };
 
 namespace AppIcons {

@@ -8,6 +8,7 @@
 #include "features/students/data/datasources/students_page_reader.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QDir>
@@ -83,9 +84,7 @@ private Q_SLOTS:
         const QString error = m_server.start(seededStudents);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(m_tokens->write("auth_token", QString::fromStdString(answer.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *m_tokens).isEmpty());
         for (const QString& name : {commaName, quoteName}) {
             Json body = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
                          {"first_name", name.toStdString()},

@@ -5,6 +5,7 @@
 #include "features/home/data/datasources/home_remote_data_source_impl.h"
 #include "features/home/data/repositories/home_repository_impl.h"
 #include "support/async_test.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QTemporaryDir>
@@ -54,9 +55,7 @@ private Q_SLOTS:
         const QString error = m_server.start(30);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(m_tokens->write("auth_token", QString::fromStdString(answer.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *m_tokens).isEmpty());
     }
 
     // The figures equal the server's own answer, are kept, and come back

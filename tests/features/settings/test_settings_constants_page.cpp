@@ -18,6 +18,7 @@
 #include "shared/widgets/swipe_to_delete.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
+#include "support/sign_in.h"
 #include "support/ui_input.h"
 #include "support/vestra_server_process.h"
 
@@ -133,9 +134,7 @@ private Q_SLOTS:
         const QString error = m_server.start(40);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(m_tokens->write("auth_token", QString::fromStdString(answer.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *m_tokens).isEmpty());
         auto& registry = ServiceLocator::instance();
         registry.registerInstance<HttpClient>(client);
         registry.registerInstance<SystemListsRepository>(

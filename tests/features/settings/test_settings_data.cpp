@@ -12,6 +12,7 @@
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QTemporaryDir>
@@ -234,9 +235,7 @@ private Q_SLOTS:
             const QString error = m_server.start(40);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             auto client = serverClient();
-            const HttpResponse answer = runTask(client->post(
-                "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-            runTask(m_tokens->write("auth_token", QString::fromStdString(answer.body["data"]["token"].get<std::string>())));
+            QVERIFY(!signIn(*client, *m_tokens).isEmpty());
         }
         auto bloc = settingsBloc(serverClient());
         QCOMPARE(run(bloc, SaveLatePayersSettings{45, 1750000.0}),

@@ -24,6 +24,7 @@
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 #include "support/screenshot.h"
+#include "support/sign_in.h"
 #include "support/ui_input.h"
 #include "support/vestra_server_process.h"
 
@@ -432,10 +433,7 @@ private Q_SLOTS:
         const QString error = m_vestra.start(3);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_vestra.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        const QString token = QString::fromStdString(answer.body["data"]["token"].get<std::string>());
-        runTask(m_tokens->write("auth_token", token));
+        const QString token = signIn(*client, *m_tokens);        QVERIFY(!token.isEmpty());
 
         SettingsPage* page = open(m_vestra.baseUrl());
         QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<LatePayersSettingsLoaded>(page->bloc()->state()), 15000);

@@ -6,6 +6,7 @@
 #include "features/statement/presentation/widgets/statement_batch_dialog.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "support/async_test.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QApplication>
@@ -172,9 +173,7 @@ private Q_SLOTS:
         m_serverUp = true;
         auto tokens = std::make_shared<MemorySecureStore>();
         auto client = createDioClient(tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(tokens->write("auth_token", QString::fromStdString(answer.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *tokens).isEmpty());
         auto remote = std::make_shared<StudentsRemoteDataSourceImpl>(client);
 
         QTemporaryDir dir;

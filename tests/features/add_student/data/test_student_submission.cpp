@@ -8,6 +8,7 @@
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <httplib.h>
@@ -148,11 +149,7 @@ private Q_SLOTS:
         QVERIFY(m_relay.start());
 
         m_direct = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(m_direct->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        const QString token = QString::fromStdString(answer.body["data"]["token"].get<std::string>());
-        QVERIFY(!token.isEmpty());
-        runTask(m_tokens->write("auth_token", token));
+        const QString token = signIn(*m_direct, *m_tokens);        QVERIFY(!token.isEmpty());
 
         auto remote = std::make_shared<StudentsRemoteDataSourceImpl>(m_direct);
         for (const Student& s : runTask(remote->getStudents(StudentsFilter::All, 1, {}, std::nullopt)).students) {

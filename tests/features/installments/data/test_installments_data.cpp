@@ -1,3 +1,5 @@
+#include "installments_data_fixture.h"
+
 #include "core/database/database_helper.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
@@ -10,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 #include "support/search_pairs.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QSignalSpy>
@@ -79,23 +82,9 @@ QStringList idsOf(const QList<Installment>& list)
     return ids;
 }
 
-// The data classes over one cache file and one server address.
-struct Fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<DatabaseHelper> database;
-    std::shared_ptr<InstallmentsLocalDataSourceImpl> local;
-    std::shared_ptr<InstallmentsRemoteDataSourceImpl> remote;
-    std::shared_ptr<InstallmentsRepositoryImpl> repository;
+struct Fixture : InstallmentsDataFixture {
+    using InstallmentsDataFixture::InstallmentsDataFixture;
 
-    Fixture(const QString& baseUrl, std::shared_ptr<SecureStore> tokens = std::make_shared<MemorySecureStore>())
-    {
-        database = DatabaseHelper::create(dir.filePath("cache.db"));
-        local = std::make_shared<InstallmentsLocalDataSourceImpl>(database);
-        auto client = createDioClient(std::move(tokens), baseUrl);
-        client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
-        remote = std::make_shared<InstallmentsRemoteDataSourceImpl>(client);
-        repository = std::make_shared<InstallmentsRepositoryImpl>(remote, local);
-    }
     Result<InstallmentsData> list(const QString& filter, int page, const QString& search = {})
     {
         return runTask(repository->getInstallments(filter, page, search));
@@ -103,11 +92,8 @@ struct Fixture {
     // The offline copy's ids, or "none" when there is no readable copy.
     QStringList cachedIds()
     {
-        try {
-            return idsOf(runTask(local->getCachedInstallments(all, 1, {})).records);
-        } catch (const CacheException&) {
-            return {QStringLiteral("none")};
-        }
+        const std::optional<InstallmentsData> copy = cachedCopy();
+        return copy ? idsOf(copy->records) : QStringList{QStringLiteral("none")};
     }
 };
 
@@ -354,9 +340,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto tokens = std::make_shared<MemorySecureStore>();
         auto client = createDioClient(tokens, server.baseUrl());
-        const HttpResponse login = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *tokens).isEmpty());
 
         Fixture f(server.baseUrl(), tokens);
         const InstallmentsData first = runTask(f.remote->getInstallments(all, 1, {}));

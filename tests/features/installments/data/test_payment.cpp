@@ -1,3 +1,5 @@
+#include "installments_data_fixture.h"
+
 #include "core/database/database_helper.h"
 #include "core/error/exceptions.h"
 #include "core/network/dio_client.h"
@@ -11,6 +13,7 @@
 #include "support/async_test.h"
 #include "support/fault_proxy.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QTemporaryDir>
@@ -48,32 +51,10 @@ InstallmentsData onePage()
     return data;
 }
 
-// The data classes over one cache file and one server address.
-struct Fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<DatabaseHelper> database;
-    std::shared_ptr<InstallmentsLocalDataSourceImpl> local;
-    std::shared_ptr<InstallmentsRemoteDataSourceImpl> remote;
-    std::shared_ptr<InstallmentsRepositoryImpl> repository;
+struct Fixture : InstallmentsDataFixture {
+    using InstallmentsDataFixture::InstallmentsDataFixture;
 
-    Fixture(const QString& baseUrl, std::shared_ptr<SecureStore> tokens = std::make_shared<MemorySecureStore>())
-    {
-        database = DatabaseHelper::create(dir.filePath("cache.db"));
-        local = std::make_shared<InstallmentsLocalDataSourceImpl>(database);
-        auto client = createDioClient(std::move(tokens), baseUrl);
-        client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
-        remote = std::make_shared<InstallmentsRemoteDataSourceImpl>(client);
-        repository = std::make_shared<InstallmentsRepositoryImpl>(remote, local);
-    }
-    bool hasCopy()
-    {
-        try {
-            runTask(local->getCachedInstallments(all, 1, {}));
-            return true;
-        } catch (const CacheException&) {
-            return false;
-        }
-    }
+    bool hasCopy() { return cachedCopy().has_value(); }
     // Pays through a fresh state machine and waits for its end state.
     PaymentState pay(const Installment& item, const QString& receipt, double amount)
     {
@@ -228,9 +209,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto tokens = std::make_shared<MemorySecureStore>();
         auto client = createDioClient(tokens, server.baseUrl());
-        const HttpResponse login = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *tokens).isEmpty());
 
         Fixture f(server.baseUrl(), tokens);
         const Result<InstallmentsData> before = runTask(f.repository->getInstallments(all, 1, {}));
@@ -304,9 +283,7 @@ private Q_SLOTS:
         auto tokens = std::make_shared<MemorySecureStore>();
         auto client = createDioClient(tokens, proxy.baseUrl());
         client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
-        const HttpResponse login = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        runTask(tokens->write("auth_token", QString::fromStdString(login.body["data"]["token"].get<std::string>())));
+        QVERIFY(!signIn(*client, *tokens).isEmpty());
 
         Fixture f(proxy.baseUrl(), tokens);
         f.remote = std::make_shared<InstallmentsRemoteDataSourceImpl>([&] {

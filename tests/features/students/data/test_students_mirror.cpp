@@ -7,6 +7,7 @@
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QScopeGuard>
@@ -117,11 +118,7 @@ private Q_SLOTS:
         const QString error = m_server.start(seededStudents);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        const QString token = QString::fromStdString(answer.body["data"]["token"].get<std::string>());
-        QVERIFY(!token.isEmpty());
-        runTask(m_tokens->write("auth_token", token));
+        QVERIFY(!signIn(*client, *m_tokens).isEmpty());
     }
 
     // One round, then the server stops: the offline list holds the whole

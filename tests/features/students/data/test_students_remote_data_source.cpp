@@ -75,15 +75,21 @@ class TestStudentsRemoteDataSource : public QObject {
     FakeHttpServer m_server;
     std::shared_ptr<MemorySecureStore> m_tokens = std::make_shared<MemorySecureStore>();
 
-    std::shared_ptr<HttpClient> client(const QString& baseUrl = {})
+    // Limits that a loaded machine never reaches: a call that expects an
+    // answer must not turn into a time-out because the test was starved of
+    // CPU. Only the rows about time-outs use short ones.
+    static constexpr HttpTimeouts patient{10s, 10s, 10s};
+    static constexpr HttpTimeouts impatient{300ms, 300ms, 300ms};
+
+    std::shared_ptr<HttpClient> client(const QString& baseUrl, HttpTimeouts limits)
     {
         auto made = createDioClient(m_tokens, baseUrl.isEmpty() ? m_server.baseUrl() : baseUrl);
-        made->setTimeouts(HttpTimeouts{300ms, 300ms, 300ms});
+        made->setTimeouts(limits);
         return made;
     }
-    std::shared_ptr<StudentsRemoteDataSourceImpl> remote(const QString& baseUrl = {})
+    std::shared_ptr<StudentsRemoteDataSourceImpl> remote(const QString& baseUrl = {}, HttpTimeouts limits = patient)
     {
-        return std::make_shared<StudentsRemoteDataSourceImpl>(client(baseUrl));
+        return std::make_shared<StudentsRemoteDataSourceImpl>(client(baseUrl, limits));
     }
 
 private Q_SLOTS:
@@ -123,7 +129,7 @@ private Q_SLOTS:
         m_server.on("GET", "/api/reports/late-payers", FakeResponse::json(200, R"({"data":[]})"));
 
         const auto stageId = stage ? std::optional<qint64>(stage) : std::nullopt;
-        runTask(remote()->getStudents(filter, page, search, stageId));
+        QVERIFY_THROWS_NO_EXCEPTION(runTask(remote()->getStudents(filter, page, search, stageId)));
 
         const auto requests = m_server.requests();
         QCOMPARE(requests.size(), size_t(1));
@@ -156,7 +162,8 @@ private Q_SLOTS:
         QFETCH(int, lastPage);
         m_server.on("GET", "/api/students", FakeResponse::json(200, body.toStdString()));
 
-        const StudentsData page = runTask(remote()->getStudents(StudentsFilter::All, 1, "", std::nullopt));
+        StudentsData page;
+        QVERIFY_THROWS_NO_EXCEPTION(page = runTask(remote()->getStudents(StudentsFilter::All, 1, "", std::nullopt)));
 
         QStringList got;
         for (const Student& student : page.students)
@@ -218,7 +225,8 @@ private Q_SLOTS:
         m_server.on("GET", "/api/students", answer);
         m_server.on("DELETE", "/api/students/7", answer);
         m_server.on("PUT", "/api/payments/9", answer);
-        auto source = remote(baseUrl);
+        const bool timesOut = situation == "unanswered" || situation == "slow";
+        auto source = remote(baseUrl, timesOut ? impatient : patient);
 
         QCOMPARE(outcomeOf(firstPage(source)),
                  outcome);
@@ -291,8 +299,10 @@ private Q_SLOTS:
         m_server.on("POST", "/api/students", slow);
         m_server.on("POST", "/api/students/n1", slow);
         const Json record = Student{.id = "n1", .firstName = "x"}.toJson();
-        const Student saved = edit ? runTask(remote()->updateStudent("n1", record))
-                                   : runTask(remote()->createStudent(record));
+        auto source = remote({}, impatient);
+        Student saved;
+        QVERIFY_THROWS_NO_EXCEPTION(saved = edit ? runTask(source->updateStudent("n1", record))
+                                                 : runTask(source->createStudent(record)));
         QCOMPARE(saved.id, QString("n1"));
         QCOMPARE(StudentsRemoteDataSourceImpl::saveTimeout, std::chrono::seconds(120));
     }

@@ -8,6 +8,7 @@
 #include "features/students/domain/entities/payment_entry.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <QFile>
@@ -100,11 +101,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         auto client = createDioClient(m_tokens, m_server.baseUrl());
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        const QString token = QString::fromStdString(answer.body["data"]["token"].get<std::string>());
-        QVERIFY(!token.isEmpty());
-        runTask(m_tokens->write("auth_token", token));
+        const QString token = signIn(*client, *m_tokens);        QVERIFY(!token.isEmpty());
     }
 
     void serverPagesAndLastPage()

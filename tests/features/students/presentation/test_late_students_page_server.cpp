@@ -15,6 +15,7 @@
 #include "shared/widgets/filter_chip.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
 #include <httplib.h>
@@ -99,11 +100,7 @@ private Q_SLOTS:
         QVERIFY(m_relay.start());
 
         auto client = createDioClient(m_tokens, server);
-        const HttpResponse answer = runTask(client->post(
-            "/api/login", Json{{"username", VestraServerProcess::userName}, {"password", VestraServerProcess::password}}));
-        const QString token = QString::fromStdString(answer.body["data"]["token"].get<std::string>());
-        QVERIFY(!token.isEmpty());
-        runTask(m_tokens->write("auth_token", token));
+        const QString token = signIn(*client, *m_tokens);        QVERIFY(!token.isEmpty());
 
         m_direct = std::make_shared<StudentsRemoteDataSourceImpl>(client);
         auto database = DatabaseHelper::create(m_dir.filePath("cache.db"));

@@ -21,6 +21,7 @@
 #include "support/ui_input.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
@@ -406,6 +407,31 @@ private Q_SLOTS:
         QVERIFY(!dialog->isSaving());
         QVERIFY(shownMessages(shown.navigator.get()).contains("يرجى إدخال رقم الإيصال"));
         QVERIFY(m_repository->corrections.isEmpty());
+    }
+
+    // A receipt number pasted in Arabic-Indic or Persian digits, also with the
+    // direction mark and spaces text copied from an Arabic document carries,
+    // lands as its Western digits (as typed ones do).
+    void pastedReceiptDigits_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("Arabic-Indic") << QStringLiteral("١٠٠٠٥");
+        QTest::newRow("Persian") << QStringLiteral("۱۰۰۰۵");
+        QTest::newRow("right-to-left mark") << QStringLiteral("\u200F١٠٠٠٥");
+        QTest::newRow("spaces around") << QStringLiteral(" ١٠٠٠٥ ");
+        QTest::newRow("Western") << QStringLiteral("10005");
+    }
+    void pastedReceiptDigits()
+    {
+        QFETCH(QString, pasted);
+        auto shown = show(sampleStudent());
+        PaymentCorrectionDialog* dialog = openCorrection(shown.page, 0);
+        QVERIFY(dialog);
+        dialog->receiptField()->clear();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(dialog->receiptField(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialog->receiptField()->text(), QStringLiteral("10005"));
+        dialog->reject();
     }
 
     void correction_data()

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "features/installments/presentation/widgets/installments_list_model.h"
+#include "shared/widgets/card_fonts.h"
 #include "shared/widgets/elided_text.h"
 
 #include <QPainterPath>
@@ -16,16 +17,15 @@ constexpr int kPadY = 12;
 constexpr int kGap = 12;
 const QColor kCardBorder{0xEC, 0xDF, 0xD6};
 
-struct Fonts {
-    QFont name, grade, badge, amount, caption, circle;
+// The cards' shared fonts and the initials circle's.
+struct Fonts : CardFonts {
+    QFont circle;
 };
 
 const Fonts& fonts(bool phone)
 {
-    static const Fonts small{AppTheme::font(15, QFont::Bold), AppTheme::font(12), AppTheme::font(11, QFont::DemiBold),
-                             AppTheme::font(16, QFont::Bold), AppTheme::font(11), AppTheme::font(13, QFont::Bold)};
-    static const Fonts large{AppTheme::font(16, QFont::Bold), AppTheme::font(13), AppTheme::font(12, QFont::DemiBold),
-                             AppTheme::font(18, QFont::Bold), AppTheme::font(12), AppTheme::font(14, QFont::Bold)};
+    static const Fonts small{cardFonts(true), AppTheme::font(13, QFont::Bold)};
+    static const Fonts large{cardFonts(false), AppTheme::font(14, QFont::Bold)};
     return phone ? small : large;
 }
 
@@ -48,7 +48,7 @@ InstallmentCardDelegate::InstallmentCardDelegate(QObject* parent) : CardDelegate
 int InstallmentCardDelegate::listCardHeight() const
 {
     const Fonts& f = fonts(m_phone);
-    const int text = QFontMetrics(f.name).height() + QFontMetrics(f.grade).height()
+    const int text = QFontMetrics(f.name).height() + QFontMetrics(f.subtitle).height()
         + QFontMetrics(f.badge).height() + 12;
     return std::max(circleSize(m_phone), text) + 2 * kPadY;
 }
@@ -164,7 +164,7 @@ void InstallmentCardDelegate::_buildCard(QPainter& painter, const QStyleOptionVi
     const int textLeft = inner.left() + circle + kGap;
     const int textWidth = std::max(10, inner.width() - circle - amountWidth - 2 * kGap);
     const QFontMetrics nameMetrics(f.name);
-    const QFontMetrics gradeMetrics(f.grade);
+    const QFontMetrics gradeMetrics(f.subtitle);
     const QFontMetrics badgeMetrics(f.badge);
     const int textHeight = nameMetrics.height() + gradeMetrics.height() + badgeMetrics.height() + 8;
     int y = inner.center().y() - textHeight / 2;
@@ -176,7 +176,7 @@ void InstallmentCardDelegate::_buildCard(QPainter& painter, const QStyleOptionVi
     painter.drawText(nameRect, int(start), elidedText(nameMetrics, item.installment.studentFullName, textWidth));
     y += nameMetrics.height();
     const QRect gradeRect = placed(rtl, inner, QRect(textLeft, y, textWidth, gradeMetrics.height()));
-    painter.setFont(f.grade);
+    painter.setFont(f.subtitle);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(gradeRect, int(start), elidedText(gradeMetrics, item.grade, textWidth));
     y += gradeMetrics.height() + 4;
@@ -191,7 +191,7 @@ void InstallmentCardDelegate::_buildCompactInstallmentCard(QPainter& painter, co
     const Fonts& f = fonts(m_phone);
     const QRect inner = card.adjusted(10, 8, -10, -8);
     const QFontMetrics nameMetrics(f.name);
-    const QFontMetrics gradeMetrics(f.grade);
+    const QFontMetrics gradeMetrics(f.subtitle);
     const QFontMetrics badgeMetrics(f.badge);
     const QFontMetrics amountMetrics(f.amount);
     const int circle = 36;
@@ -207,7 +207,7 @@ void InstallmentCardDelegate::_buildCompactInstallmentCard(QPainter& painter, co
     painter.drawText(QRect(inner.left(), y, inner.width(), nameMetrics.height()), int(Qt::AlignCenter),
                      elidedText(nameMetrics, item.installment.studentFullName, inner.width()));
     y += nameMetrics.height() + gaps;
-    painter.setFont(f.grade);
+    painter.setFont(f.subtitle);
     painter.setPen(AppColors::textSecondary);
     painter.drawText(QRect(inner.left(), y, inner.width(), gradeMetrics.height()), int(Qt::AlignCenter),
                      elidedText(gradeMetrics, item.grade, inner.width()));

@@ -5,34 +5,33 @@
 #include "features/installments/presentation/bloc/payment_bloc.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "shared/formatters/currency_input_formatter.h"
+#include "shared/formatters/digits_input_filter.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/rounded_panel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The receipt number: its digits only (Arabic-Indic digits become Western).
-class ReceiptDigitsFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        const TextEditingValue kept = CurrencyInputFormatter::digitsOnly(TextEditingValue{input, pos});
-        input = kept.text;
-        pos = kept.caret;
-        return Acceptable;
-    }
-};
+// An icon at the start (the right, in the right-to-left window) of a
+// left-to-right digits input; a picture only, not a button.
+void addStartIcon(QLineEdit* edit, AppIcon icon)
+{
+    auto* action = new QAction(AppIcons::icon(icon, AppColors::textSecondary), QString(), edit);
+    edit->addAction(action, edit->layoutDirection() == Qt::LeftToRight ? QLineEdit::TrailingPosition
+                                                                        : QLineEdit::LeadingPosition);
+}
 
 } // namespace
 
@@ -51,20 +50,11 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     m_panel->setStyleSheet(QStringLiteral("#paymentSheetPanel { background: %1; border-top-left-radius: 20px;"
                                           " border-top-right-radius: 20px; }")
                                .arg(AppColors::surface.name()));
-    auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The panel's white shows through (a style sheet here would reach the
-    // inputs and the button inside).
-    scroll->viewport()->setAutoFillBackground(false);
-    panelLayout->addWidget(scroll);
+    // The panel's white shows through (no style sheet on the scroll area:
+    // it would reach the inputs and the button inside).
     auto* content = new QWidget;
     m_content = content;
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // after setWidget, which turns it on
+    addScrollingContent(m_panel, content);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(12);
@@ -85,34 +75,37 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     titleRow->addWidget(close);
     layout->addLayout(titleRow);
 
-    auto* card = new QWidget(content);
-    card->setObjectName(QStringLiteral("paymentStudentCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#paymentStudentCard { background: %1; border-radius: 12px; }")
-                            .arg(AppColors::background.name()));
+    auto* card = roundedPanel(QStringLiteral("paymentStudentCard"), AppColors::background, 12, content);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(14, 10, 14, 10);
-    auto* name = new QLabel(QStringLiteral("👤 ") + installmentItem.studentFullName, card);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* person = new QLabel(card);
+    person->setObjectName(QStringLiteral("paymentStudentIcon"));
+    person->setPixmap(AppIcons::icon(AppIcon::Person, AppColors::primary).pixmap(QSize(20, 20), devicePixelRatioF()));
+    auto* name = new QLabel(installmentItem.studentFullName, card);
     name->setObjectName(QStringLiteral("paymentStudentName"));
     name->setFont(AppTheme::font(16, QFont::Bold));
     name->setWordWrap(true);
+    nameRow->addWidget(person);
+    nameRow->addWidget(name, 1);
     auto* grade = new QLabel(installmentItem.gradeLabel, card);
     grade->setFont(AppTheme::font(13));
     grade->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
-    cardLayout->addWidget(name);
+    cardLayout->addLayout(nameRow);
     cardLayout->addWidget(grade);
     layout->addWidget(card);
 
     m_receipt = new CustomTextField(QStringLiteral("رقم الإيصال الورقي"), QStringLiteral("مثال: 45012"), false, {},
                                     nullptr, {}, content);
-    m_receipt->lineEdit()->setValidator(new ReceiptDigitsFilter(m_receipt->lineEdit()));
-    m_receipt->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_receipt->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    DigitsInputFilter::install(m_receipt->lineEdit());
+    addStartIcon(m_receipt->lineEdit(), AppIcon::Receipt);
     layout->addWidget(m_receipt);
 
     m_amount = new CustomTextField(QStringLiteral("المبلغ المراد تسديده (ل.س)"), QStringLiteral("أدخل المبلغ..."),
                                    false, {}, nullptr, {}, content);
     CurrencyInputFormatter::install(m_amount->lineEdit());
+    addStartIcon(m_amount->lineEdit(), AppIcon::Wallet);
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->lineEdit()->setFont(AppTheme::font(20, QFont::Bold));
     layout->addWidget(m_amount);

@@ -11,6 +11,7 @@
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/circular_progress_indicator.h"
 #include "shared/widgets/options_sheet.h"
+#include "shared/widgets/rounded_panel.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -129,18 +130,9 @@ ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host)
 
     // The card and the buttons float over the dimmed window; no panel colour.
     m_panel = new QWidget(this);
-    auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    panelLayout->addWidget(scroll);
     m_content = new QWidget;
-    scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
+    addScrollingContent(m_panel, m_content)
+        ->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -176,11 +168,7 @@ ReceiptDialog* ReceiptDialog::open(QWidget* host, const PaymentReceiptInfo& info
 
 QWidget* ReceiptDialog::_buildCard()
 {
-    auto* card = new QWidget(m_content);
-    card->setObjectName(QStringLiteral("receiptCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#receiptCard { background: %1; border-radius: 20px; }")
-                            .arg(AppColors::surface.name()));
+    auto* card = roundedPanel(QStringLiteral("receiptCard"), AppColors::surface, 20, m_content);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
@@ -200,11 +188,7 @@ QWidget* ReceiptDialog::_buildCard()
     number->setAlignment(Qt::AlignCenter);
     layout->addWidget(number);
 
-    auto* details = new QWidget(card);
-    details->setObjectName(QStringLiteral("receiptDetails"));
-    details->setAttribute(Qt::WA_StyledBackground);
-    details->setStyleSheet(QStringLiteral("#receiptDetails { background: %1; border-radius: 12px; }")
-                               .arg(AppColors::background.name()));
+    auto* details = roundedPanel(QStringLiteral("receiptDetails"), AppColors::background, 12, card);
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(14, 6, 14, 6);
     detailsLayout->setSpacing(0);
@@ -230,11 +214,7 @@ QWidget* ReceiptDialog::_buildCard()
     statement->setObjectName(QStringLiteral("receiptStatement"));
     layout->addWidget(statement);
 
-    auto* bar = new QWidget(card);
-    bar->setObjectName(QStringLiteral("receiptAmountBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#receiptAmountBar { background: %1; border-radius: 12px; }")
-                           .arg(AppColors::primary.name()));
+    auto* bar = roundedPanel(QStringLiteral("receiptAmountBar"), AppColors::primary, 12, card);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
     barLayout->addWidget(textLabel(QStringLiteral("المبلغ المدفوع:"), 14, QFont::DemiBold, AppColors::onPrimary, bar));

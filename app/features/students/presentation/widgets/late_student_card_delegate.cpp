@@ -7,6 +7,7 @@
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "shared/formatters/number_formats.h"
 #include "shared/widgets/amount_display.h"
+#include "shared/widgets/card_fonts.h"
 #include "shared/widgets/elided_text.h"
 
 #include <QPainter>
@@ -20,22 +21,6 @@ constexpr int kPaddingX = 14;
 constexpr int kPaddingY = 12;
 constexpr int kGap = 12;
 constexpr qreal kAvatarBorder = 2;
-
-struct Fonts {
-    QFont name, subtitle, label, amount, amountLabel;
-};
-
-// The same sizes as the students list card, so both rows are as high.
-const Fonts& fonts(bool phone)
-{
-    static const Fonts phoneFonts{AppTheme::font(15, QFont::Bold), AppTheme::font(12),
-                                  AppTheme::font(11, QFont::DemiBold), AppTheme::font(16, QFont::Bold),
-                                  AppTheme::font(11)};
-    static const Fonts largerFonts{AppTheme::font(16, QFont::Bold), AppTheme::font(13),
-                                   AppTheme::font(12, QFont::DemiBold), AppTheme::font(18, QFont::Bold),
-                                   AppTheme::font(12)};
-    return phone ? phoneFonts : largerFonts;
-}
 
 QColor faded(const QColor& color, qreal alpha)
 {
@@ -90,7 +75,8 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 
-    const Fonts& f = fonts(isPhone());
+    // The same fonts as the students list card, so both rows are as high.
+    const CardFonts& f = cardFonts(isPhone());
     const QRect inner = card.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
     const int avatar = listAvatarSize();
     const QRect avatarRect =
@@ -106,7 +92,7 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
                                          : NumberFormats::amount(remaining);
     const QString amountLabel = remaining < 0 ? QStringLiteral("رصيد لصالحه") : QStringLiteral("متبقي");
     const QFontMetrics amountMetrics(f.amount);
-    const QFontMetrics amountLabelMetrics(f.amountLabel);
+    const QFontMetrics amountLabelMetrics(f.caption);
     const int amountWidth =
         std::max(amountMetrics.horizontalAdvance(amount), amountLabelMetrics.horizontalAdvance(amountLabel)) + 2;
     const int amountHeight = amountMetrics.height() + amountLabelMetrics.height() - 4;
@@ -120,7 +106,7 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
     painter.drawText(QRect(amountBox.left(), amountBox.top(), amountBox.width(), amountMetrics.height()),
                      int(startAlignment(rtl) | Qt::AlignVCenter), amount);
     painter.setLayoutDirection(option.direction);
-    painter.setFont(f.amountLabel);
+    painter.setFont(f.caption);
     painter.setPen(AppColors::textMuted);
     painter.drawText(QRect(amountBox.left(), amountBox.top() + amountMetrics.height() - 4, amountBox.width(),
                            amountLabelMetrics.height()),
@@ -131,7 +117,7 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
     const int textWidth = std::max(0, inner.width() - avatar - amountWidth - 2 * kGap);
     const QFontMetrics nameMetrics(f.name);
     const QFontMetrics subtitleMetrics(f.subtitle);
-    const QFontMetrics labelMetrics(f.label);
+    const QFontMetrics labelMetrics(f.badge);
     const int labelHeight = labelMetrics.height() + 2;
     const int textHeight = nameMetrics.height() + subtitleMetrics.height() + labelHeight + 2;
     int y = inner.center().y() - textHeight / 2;
@@ -152,7 +138,7 @@ void LateStudentCardDelegate::_paintCard(QPainter& painter, const QStyleOptionVi
     QPainterPath pill;
     pill.addRoundedRect(QRectF(label), 8, 8);
     painter.fillPath(pill, faded(AppColors::error, 0.12));
-    painter.setFont(f.label);
+    painter.setFont(f.badge);
     painter.setPen(AppColors::error);
     painter.drawText(label, int(Qt::AlignCenter), lateLabel);
 }

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "shared/formatters/digits_input_filter.h"
 #include "shared/formatters/number_formats.h"
 #include "shared/formatters/thousands_separator_input_formatter.h"
 #include "shared/widgets/app_notification.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,10 +59,7 @@ PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amoun
 
     m_receipt = new QLineEdit(receiptNumber, this);
     m_receipt->setObjectName(QStringLiteral("receiptField"));
-    m_receipt->setLayoutDirection(Qt::LeftToRight);
-    // Digits only; Arabic-Indic digits are read as their Western forms.
-    m_receipt->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]*")), m_receipt));
+    DigitsInputFilter::install(m_receipt);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("amountField"));
     ThousandsSeparatorInputFormatter::install(m_amount);

@@ -7,6 +7,7 @@
 #include "shared/formatters/number_formats.h"
 #include "shared/widgets/amount_display.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/card_fonts.h"
 #include "shared/widgets/elided_text.h"
 
 #include <QPainter>
@@ -21,20 +22,17 @@ constexpr int kPaddingY = 12;
 constexpr int kGap = 12;
 const QColor kCardBorder{0xEC, 0xDF, 0xD6};
 
-struct Fonts {
-    QFont name, subtitle, status, amount, label, gridName, gridGrade, gridBalance;
+// The cards' shared fonts and the grid card's own.
+struct Fonts : CardFonts {
+    QFont gridName, gridGrade, gridBalance;
 };
 
 const Fonts& fonts(bool phone)
 {
-    static const Fonts phoneFonts{AppTheme::font(15, QFont::Bold),     AppTheme::font(12),
-                                  AppTheme::font(11, QFont::DemiBold), AppTheme::font(16, QFont::Bold),
-                                  AppTheme::font(11),                  AppTheme::font(14, QFont::Bold),
-                                  AppTheme::font(12),                  AppTheme::font(17, QFont::Bold)};
-    static const Fonts largerFonts{AppTheme::font(16, QFont::Bold),     AppTheme::font(13),
-                                   AppTheme::font(12, QFont::DemiBold), AppTheme::font(18, QFont::Bold),
-                                   AppTheme::font(12),                  AppTheme::font(15, QFont::Bold),
-                                   AppTheme::font(13),                  AppTheme::font(18, QFont::Bold)};
+    static const Fonts phoneFonts{cardFonts(true), AppTheme::font(14, QFont::Bold), AppTheme::font(12),
+                                  AppTheme::font(17, QFont::Bold)};
+    static const Fonts largerFonts{cardFonts(false), AppTheme::font(15, QFont::Bold), AppTheme::font(13),
+                                   AppTheme::font(18, QFont::Bold)};
     return phone ? phoneFonts : largerFonts;
 }
 
@@ -56,7 +54,7 @@ int StudentCardDelegate::listCardHeight() const
 {
     const Fonts& f = fonts(m_phone);
     const int text = QFontMetrics(f.name).height() + QFontMetrics(f.subtitle).height()
-        + QFontMetrics(f.status).height() + 8;
+        + QFontMetrics(f.badge).height() + 8;
     return std::max(listAvatarSize(), text) + 2 * kPaddingY;
 }
 
@@ -130,7 +128,7 @@ void StudentCardDelegate::_paintSwipeStrip(QPainter& painter, const QRect& card,
 QSize StudentCardDelegate::_paintStatus(QPainter& painter, const StudentCardItem& item, const QPoint& at, bool rtl,
                                         bool centred) const
 {
-    const QFont& font = fonts(m_phone).status;
+    const QFont& font = fonts(m_phone).badge;
     const QFontMetrics metrics(font);
     const QSize size(metrics.horizontalAdvance(item.standing.status) + 16, metrics.height() + 2);
     QRect pill(at, size);
@@ -171,7 +169,7 @@ void StudentCardDelegate::_paintListCard(QPainter& painter, const QStyleOptionVi
     const QString amount = balanceText(balance);
     const QString label = balance < 0 ? QStringLiteral("رصيد لصالحه") : QStringLiteral("متبقي");
     const QFontMetrics amountMetrics(f.amount);
-    const QFontMetrics labelMetrics(f.label);
+    const QFontMetrics labelMetrics(f.caption);
     const int balanceWidth = std::max(amountMetrics.horizontalAdvance(amount), labelMetrics.horizontalAdvance(label)) + 2;
     const int balanceHeight = amountMetrics.height() + labelMetrics.height() - 4;
     const QRect balanceBox = placed(rtl, inner,
@@ -181,7 +179,7 @@ void StudentCardDelegate::_paintListCard(QPainter& painter, const QStyleOptionVi
     painter.setPen(balance > 0 ? AppColors::primary : AmountDisplay::settledColor);
     drawNumber(painter, QRect(balanceBox.left(), balanceBox.top(), balanceBox.width(), amountMetrics.height()),
                startAlignment(rtl), amount);
-    painter.setFont(f.label);
+    painter.setFont(f.caption);
     painter.setPen(AppColors::textMuted);
     painter.drawText(QRect(balanceBox.left(), balanceBox.top() + amountMetrics.height() - 4, balanceBox.width(),
                            labelMetrics.height()),
@@ -192,7 +190,7 @@ void StudentCardDelegate::_paintListCard(QPainter& painter, const QStyleOptionVi
     const int textWidth = std::max(0, inner.width() - avatar - balanceWidth - 2 * kGap);
     const QFontMetrics nameMetrics(f.name);
     const QFontMetrics subtitleMetrics(f.subtitle);
-    const int statusHeight = QFontMetrics(f.status).height() + 2;
+    const int statusHeight = QFontMetrics(f.badge).height() + 2;
     const int textHeight = nameMetrics.height() + subtitleMetrics.height() + statusHeight + 2;
     int y = inner.center().y() - textHeight / 2;
     const QRect nameRect = placed(rtl, inner, QRect(textLeft, y, textWidth, nameMetrics.height()));
@@ -219,7 +217,7 @@ void StudentCardDelegate::_paintGridCard(QPainter& painter, const QStyleOptionVi
     const QFontMetrics nameMetrics(f.gridName);
     const QFontMetrics gradeMetrics(f.gridGrade);
     const QFontMetrics balanceMetrics(f.gridBalance);
-    const int statusHeight = QFontMetrics(f.status).height() + 2;
+    const int statusHeight = QFontMetrics(f.badge).height() + 2;
     const int total = gridAvatarSize + 8 + nameMetrics.height() + gradeMetrics.height() + 6 + statusHeight + 4
         + balanceMetrics.height();
     const QRect inner = card.adjusted(10, 0, -10, 0);
