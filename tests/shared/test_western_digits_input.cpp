@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 // Arabic-Indic and Persian digits typed key by key or pasted into the
@@ -20,7 +22,7 @@
 namespace {
 
 enum class Kind { Receipt, Currency, Thousands, Phone, Plain, Password };
-enum class Paste { Keys, ContextMenu };
+enum class Paste { Keys, ContextMenu, Drop };
 
 void prepare(QLineEdit& edit, Kind kind)
 {
@@ -60,6 +62,21 @@ void pasteFromContextMenu(QLineEdit& edit)
     }
     QVERIFY(paste);
     paste->trigger();
+}
+
+// `text` dragged from another program over the field and dropped at its
+// start: the drag enters first (which makes the field the drop's target).
+void dropText(QLineEdit& edit, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(QPoint(2, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(2, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::CopyAction);
+    QApplication::sendEvent(&edit, &drop);
+    QVERIFY(drop.isAccepted());
 }
 
 } // namespace
@@ -107,8 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
-        for (const Paste path : {Paste::Keys, Paste::ContextMenu}) {
-            const char* way = path == Paste::Keys ? "Ctrl+V" : "menu";
+        for (const Paste path : {Paste::Keys, Paste::ContextMenu, Paste::Drop}) {
+            const char* way = path == Paste::Keys ? "Ctrl+V" : path == Paste::ContextMenu ? "menu" : "drop";
             QTest::addRow("%s: receipt number", way) << path << Kind::Receipt << QStringLiteral("١٠٠٠٥")
                                                      << QStringLiteral("10005");
             QTest::addRow("%s: receipt copied with marks and spaces", way)
@@ -142,8 +159,10 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(pasted);
         if (path == Paste::Keys)
             QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-        else
+        else if (path == Paste::ContextMenu)
             pasteFromContextMenu(edit);
+        else
+            dropText(edit, pasted);
         QCOMPARE(edit.text(), shown);
     }
 

@@ -6,11 +6,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -23,13 +26,13 @@ bool isEditableLineEdit(QObject* watched)
     return edit && !edit->isReadOnly() && edit->echoMode() == QLineEdit::Normal;
 }
 
-// Pastes the clipboard's text into `edit` with its Eastern digits made
-// Western. False (nothing done) when the text has none: the field's own
-// paste then runs unchanged.
-bool pasteWestern(QLineEdit* edit)
+// Pastes the clipboard's text (or, for a middle click, the selection's)
+// into `edit` with its Eastern digits made Western. False (nothing done)
+// when the text has none: the field's own paste then runs unchanged.
+bool pasteWestern(QLineEdit* edit, QClipboard::Mode mode = QClipboard::Clipboard)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString text = clipboard ? clipboard->text() : QString();
+    const QString text = clipboard ? clipboard->text(mode) : QString();
     if (!WesternDigitsInput::hasEasternDigits(text))
         return false;
     edit->insert(NumberFormats::westernDigits(text));
@@ -89,6 +92,31 @@ bool WesternDigitsInput::eventFilter(QObject* watched, QEvent* event)
         if (edit->contextMenuPolicy() != Qt::DefaultContextMenu)
             return false;
         showContextMenu(edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    // A middle click pastes the X11 selection (where the platform has one),
+    // as QLineEdit's own release handler would, deselecting first.
+    if (event->type() == QEvent::MouseButtonRelease && isEditableLineEdit(watched)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && QGuiApplication::clipboard()
+        && QGuiApplication::clipboard()->supportsSelection()
+        && hasEasternDigits(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        edit->deselect();
+        return pasteWestern(edit, QClipboard::Selection);
+    }
+    // Dropped text goes on to the field as a copy with Western digits.
+    if (event->type() == QEvent::Drop && isEditableLineEdit(watched)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        if (!data || !data->hasText() || !hasEasternDigits(data->text()))
+            return false;
+        QMimeData western;
+        western.setText(NumberFormats::westernDigits(data->text()));
+        QDropEvent rewritten(drop->position(), drop->possibleActions(), &western, drop->buttons(), drop->modifiers());
+        rewritten.setDropAction(drop->dropAction());
+        QCoreApplication::sendEvent(watched, &rewritten);
+        drop->setDropAction(rewritten.dropAction());
+        drop->setAccepted(rewritten.isAccepted());
         return true;
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

@@ -7,8 +7,8 @@
 // input-method commit or pasted text is rewritten before the field and its
 // validator see it, so the digit-only filters of receipt numbers, amounts,
 // phones, discount, days and the search fields keep the digit instead of
-// dropping it. Paste covers the paste keys (Ctrl+V, Shift+Insert) and the
-// field's own context menu. Password fields are left as typed. Installed
+// dropping it. Paste covers the paste keys (Ctrl+V, Shift+Insert), the
+// field's own context menu, a middle click (the selection) and dropped text. Password fields are left as typed. Installed
 // once on the application.
 //
 //   WesternDigitsInput::installApplicationWide();

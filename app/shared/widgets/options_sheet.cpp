@@ -3,17 +3,13 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OptionsSheet::OptionsSheet(const QString& title, QWidget* host) : QWidget(host)
+OptionsSheet::OptionsSheet(const QString& title, QWidget* host) : HostOverlay(host)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_DeleteOnClose);
-
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("optionsSheetPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
@@ -36,8 +32,6 @@ OptionsSheet::OptionsSheet(const QString& title, QWidget* host) : QWidget(host)
     m_layout->setSpacing(4);
     m_layout->addWidget(heading);
 
-    host->installEventFilter(this);
-    setGeometry(host->rect());
     show();
     raise();
     setFocus();
@@ -74,19 +68,6 @@ void OptionsSheet::addSeparator()
     resizeEvent(nullptr);
 }
 
-bool OptionsSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void OptionsSheet::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 90));
-}
-
 void OptionsSheet::resizeEvent(QResizeEvent* event)
 {
     if (event)
@@ -103,15 +84,6 @@ void OptionsSheet::mousePressEvent(QMouseEvent* event)
         dismiss();
 }
 
-void OptionsSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void OptionsSheet::_choose(int index)
 {
     dismiss();
@@ -120,6 +92,5 @@ void OptionsSheet::_choose(int index)
 
 void OptionsSheet::dismiss()
 {
-    hide();
-    close();
+    closeOverlay();
 }

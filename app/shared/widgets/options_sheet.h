@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/host_overlay.h"
 
 #include <QList>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -13,12 +13,13 @@ class QVBoxLayout;
 // dimmed backdrop, with a title above the entries. Choosing an entry closes
 // the sheet first, then reports it (by its index, in the order added); a
 // click on the backdrop or Escape closes it without a choice. It deletes
-// itself when closed.
+// itself when closed. Like every overlay, Tab stays among its entries and
+// the focus goes back to the page when it closes.
 //
 //   auto* sheet = new OptionsSheet(QStringLiteral("صورة الطالب"), page);
 //   sheet->addEntry(AppIcon::Add, AppColors::primary, QStringLiteral("معرض الصور"));
 //   connect(sheet, &OptionsSheet::chosen, page, [](int index) { ... });
-class OptionsSheet : public QWidget {
+class OptionsSheet : public HostOverlay {
     Q_OBJECT
 public:
     OptionsSheet(const QString& title, QWidget* host);
@@ -39,10 +40,7 @@ Q_SIGNALS:
     void chosen(int index);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/installments/presentation/widgets/receipt_dialog.h"
+#include "shared/widgets/options_sheet.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,7 +14,8 @@
 
 // The overlays over the main window (the payment sheet and the receipt) on
 // the offscreen platform: Tab and Shift+Tab keep the keyboard focus inside
-// the open overlay, and closing it gives the focus back to the page.
+// the open overlay, and closing it gives the focus back to the page. The
+// list of choices (as the receipt's share choices) behaves the same.
 
 namespace {
 
@@ -32,7 +34,7 @@ Installment account()
                        QStringLiteral("الصف الثالث"), QStringLiteral("partial"), QStringLiteral("مسدد جزئي"), 900000};
 }
 
-enum class Overlay { PaymentSheet, Receipt };
+enum class Overlay { PaymentSheet, Receipt, Options };
 
 // A page with its own controls, focus on its search field, under the overlay.
 struct Fixture {
@@ -52,11 +54,19 @@ struct Fixture {
         window.resize(800, 900);
         window.show();
         search->setFocus();
-        if (kind == Overlay::PaymentSheet)
+        if (kind == Overlay::PaymentSheet) {
             overlay = PaymentBottomSheet::open(&window, account(), std::make_shared<NoPayments>(), nullptr, {});
-        else
+        } else if (kind == Overlay::Options) {
+            auto* sheet = new OptionsSheet(QStringLiteral("خيارات المشاركة الذكية"), &window);
+            sheet->addEntry(AppIcon::Chat, Qt::darkGreen, QStringLiteral("الأب"));
+            sheet->addEntry(AppIcon::Chat, Qt::darkGreen, QStringLiteral("الأم"));
+            sheet->addSeparator();
+            sheet->addEntry(AppIcon::Share, Qt::blue, QStringLiteral("مشاركة عامة"));
+            overlay = sheet;
+        } else {
             overlay = ReceiptDialog::open(&window, PaymentReceiptInfo{account(), QStringLiteral("250,000"),
                                                                       QStringLiteral("45012"), {}, {}});
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 };
@@ -86,6 +96,9 @@ private Q_SLOTS:
         // The receipt: close, share and print.
         QTest::newRow("receipt, Tab") << Overlay::Receipt << Qt::Key_Tab << 3;
         QTest::newRow("receipt, Shift+Tab") << Overlay::Receipt << Qt::Key_Backtab << 3;
+        // A list of choices: its three entries (the separator takes none).
+        QTest::newRow("options, Tab") << Overlay::Options << Qt::Key_Tab << 3;
+        QTest::newRow("options, Shift+Tab") << Overlay::Options << Qt::Key_Backtab << 3;
     }
     void focusStaysInsideAndComesBack()
     {
