@@ -353,7 +353,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.dialog);
     }
 
-    // Picture 18: the receipt at three widths.
+    // Picture 18: the receipt at three widths, and its share choices.
     void pictures()
     {
         if (qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR"))
@@ -362,6 +362,12 @@ private Q_SLOTS:
         for (int width : {400, 800, 1280}) {
             Fixture f(receipt(QStringLiteral("0944123456")), width);
             saveShot(&f.window, QStringLiteral("18-receipt"), width, 900);
+            // The share choices over it.
+            f.dialog->shareButton()->click();
+            QVERIFY(f.dialog->shareSheet());
+            saveShot(&f.window, QStringLiteral("18-receipt-share"), width, 900);
+            f.dialog->shareSheet()->dismiss();
+            QTRY_VERIFY(!f.dialog->shareSheet());
             // The printed document too, for a look (VESTRA_RECEIPT_PDF: where).
             const QString pdfPath = qEnvironmentVariable("VESTRA_RECEIPT_PDF");
             if (width != 800 || pdfPath.isEmpty())
