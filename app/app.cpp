@@ -27,6 +27,7 @@
 #include "core/network/http_client.h"
 #include "core/storage/preference_store.h"
 #include "core/utils/session_status.h"
+#include "features/installments/data/repositories/installments_mirror.h"
 #include "features/students/data/repositories/students_mirror.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "offline_session.h"
@@ -189,6 +190,8 @@ void VestraApp::_followSession()
     m_offlineSession = new OfflineSession(m_sessionStatus, sl<StudentsMirror>(), monitor,
                                           [auth = sl<AuthRepository>()] { return auth->userName(); },
                                           preferences, this);
+    if (registry.isRegistered<InstallmentsMirror>())
+        m_offlineSession->addMirror(sl<InstallmentsMirror>());
     // Signed in (through the form, or a stored session at start): the
     // session runs; signed out: it stops.
     connect(m_authBloc.get(), &BlocBase::stateChanged, m_offlineSession, [this] {

@@ -55,7 +55,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--help" || argument == "-h") {
-            QTextStream(stdout) << AppConfigLoader::helpText();
+            QTextStream(stdout) << AppConfigLoader::helpText() << "\n"
+                                << "Commands (no window; `vestra statement --help` tells more):\n"
+                                << statementCommandUsage();
             return 0;
         }
     }

@@ -14,7 +14,7 @@ OfflineSession::Intervals& OfflineSession::intervals()
 OfflineSession::OfflineSession(SessionStatus* status, std::shared_ptr<StudentsMirror> mirror,
                                ConnectivityMonitor* monitor, std::function<QString()> userName,
                                std::shared_ptr<PreferenceStore> preferences, QObject* parent)
-    : QObject(parent), m_status(status), m_mirror(std::move(mirror)), m_monitor(monitor),
+    : QObject(parent), m_status(status), m_mirror(std::move(mirror)), m_mirrors{m_mirror}, m_monitor(monitor),
       m_userName(std::move(userName)), m_preferences(std::move(preferences))
 {
     m_monitor->setParent(this);
@@ -32,13 +32,21 @@ OfflineSession::OfflineSession(SessionStatus* status, std::shared_ptr<StudentsMi
     connect(m_monitor, &ConnectivityMonitor::reachabilityChanged, this, [this](bool reachable) {
         m_status->setOffline(!reachable);
         if (reachable && m_running)
-            m_mirror->requestRound();
+            refreshNow();
     });
 }
 
 OfflineSession::~OfflineSession()
 {
-    m_mirror->stop();
+    for (const auto& mirror : m_mirrors)
+        mirror->stop();
+}
+
+void OfflineSession::addMirror(std::shared_ptr<OfflineMirror> mirror)
+{
+    m_mirrors.push_back(mirror);
+    if (m_running)
+        mirror->start();
 }
 
 void OfflineSession::begin()
@@ -48,13 +56,15 @@ void OfflineSession::begin()
         return;
     m_running = true;
     m_monitor->start();
-    m_mirror->start();
+    for (const auto& mirror : m_mirrors)
+        mirror->start();
 }
 
 void OfflineSession::end()
 {
     m_running = false;
-    m_mirror->stop();
+    for (const auto& mirror : m_mirrors)
+        mirror->stop();
     m_monitor->stop();
     m_status->setUserName({});
     m_status->setOffline(false);
@@ -62,6 +72,8 @@ void OfflineSession::end()
 
 void OfflineSession::refreshNow()
 {
-    if (m_running)
-        m_mirror->requestRound();
+    if (!m_running)
+        return;
+    for (const auto& mirror : m_mirrors)
+        mirror->requestRound();
 }

@@ -5,21 +5,24 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ConnectivityMonitor;
 class PreferenceStore;
+class OfflineMirror;
 class SessionStatus;
 class StudentsMirror;
 
 // The offline side of a session. begin() (after a sign-in, or at start with
-// a stored session) shows the signed-in user's name and starts the students
-// mirror and the connectivity checks; end() (sign-out, a session the server
-// refused) stops both and clears the name and the offline notice. The time
+// a stored session) shows the signed-in user's name and starts the mirrors
+// (the students', and the others added: the installments') and the
+// connectivity checks; end() (sign-out, a session the server refused) stops
+// them and clears the name and the offline notice. The time
 // of the last full synchronisation is kept in the preference store, so the
 // notice can give it after a restart without a connection.
 //
-// When the server comes back after being unreachable, a mirror round starts
-// at once rather than at the next tick.
+// When the server comes back after being unreachable, a round of every
+// mirror starts at once rather than at the next tick.
 class OfflineSession : public QObject {
     Q_OBJECT
 public:
@@ -38,9 +41,14 @@ public:
                    QObject* parent = nullptr);
     ~OfflineSession() override;
 
+    // Another offline copy kept while the session runs (started at once
+    // when the session already runs).
+    void addMirror(std::shared_ptr<OfflineMirror> mirror);
+
     void begin();
     void end();
-    // A mirror round now (F5 of the students list), while a session runs.
+    // A round of every mirror now (F5 of the students list), while a
+    // session runs.
     void refreshNow();
 
     bool isRunning() const { return m_running; }
@@ -50,6 +58,7 @@ public:
 private:
     SessionStatus* m_status;
     std::shared_ptr<StudentsMirror> m_mirror;
+    std::vector<std::shared_ptr<OfflineMirror>> m_mirrors; // the students' first
     ConnectivityMonitor* m_monitor;
     std::function<QString()> m_userName;
     std::shared_ptr<PreferenceStore> m_preferences;

@@ -5,13 +5,13 @@
 #include "core/database/database_helper.h"
 #include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
+#include "core/platform/dialog_wait.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/logging.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -51,8 +51,7 @@ QCoro::Task<bool> askAboutBrokenCache(const DatabaseOpenException& error)
         box.setDefaultButton(fresh);
     }
     box.addButton(QStringLiteral("إغلاق البرنامج"), QMessageBox::RejectRole);
-    box.open();
-    co_await qCoro(&box, &QMessageBox::finished);
+    co_await awaitDialog(&box);
     co_return fresh && box.clickedButton() == fresh;
 }
 
@@ -72,8 +71,7 @@ QCoro::Task<> showStartupError(QString message)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(VestraApp::title), message, QMessageBox::Close);
     box.setLayoutDirection(Qt::RightToLeft);
-    box.open();
-    co_await qCoro(&box, &QMessageBox::finished);
+    co_await awaitDialog(&box);
 }
 
 QCoro::Task<> failStartup(QString message, int exitCode)

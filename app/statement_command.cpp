@@ -65,19 +65,19 @@ QString readLine(const QString& prompt, bool secret)
 struct Options {
     bool allOfStage = false; // "statements"
     qint64 stageId = 0;
-    QString studentId;
+    QString student; // a student's id or name
     QString outPath;
     QString user;
     QString password;
     QString serverBaseUrl;
 };
 
-// One page of the list; the server's refusal or a missing connection as a Failure.
-QCoro::Task<Result<StudentsData>> studentsPage(StudentsRemoteDataSource& remote, int page,
-                                                std::optional<qint64> stageId)
+// Any failure of a list request as a Failure.
+template <typename Call>
+QCoro::Task<Result<StudentsData>> guardedPage(Call call)
 {
     try {
-        co_return co_await remote.getStudents(StudentsFilter::All, page, QString(), stageId);
+        co_return co_await call();
     } catch (const ServerException& error) {
         co_return fail(ServerFailure(error.message));
     } catch (const NoInternetException&) {
@@ -85,6 +85,52 @@ QCoro::Task<Result<StudentsData>> studentsPage(StudentsRemoteDataSource& remote,
     } catch (const std::exception&) {
         co_return fail(ServerFailure(QStringLiteral("حدث خطأ غير متوقع")));
     }
+}
+
+// One page of a stage's list; the server's refusal or a missing connection
+// as a Failure.
+QCoro::Task<Result<StudentsData>> studentsPage(StudentsRemoteDataSource& remote, int page,
+                                                std::optional<qint64> stageId)
+{
+    co_return co_await guardedPage(
+        [&] { return remote.getStudents(StudentsFilter::All, page, QString(), stageId); });
+}
+
+// The students `wanted` names: those whose name the server's search finds
+// for it (a full name typed exactly picks that student out of them); when
+// the search finds nobody, the student whose id it is.
+QCoro::Task<Result<QList<Student>>> studentsNamed(StudentsRemoteDataSource& remote, QString wanted)
+{
+    QList<Student> found;
+    for (int page = 1, lastPage = 1; page <= lastPage; ++page) {
+        const auto answer = co_await guardedPage(
+            [&] { return remote.getStudents(StudentsFilter::All, page, wanted, std::nullopt); });
+        if (!answer)
+            co_return fail(answer.error());
+        lastPage = answer->lastPage;
+        found += answer->students;
+    }
+    QList<Student> exact;
+    for (const Student& student : found)
+        if (student.fullName().simplified() == wanted.simplified())
+            exact.append(student);
+    if (!exact.isEmpty())
+        co_return exact;
+    if (!found.isEmpty())
+        co_return found;
+    // Not a name: an id, looked for through the whole list.
+    constexpr int perPage = 500;
+    for (int page = 1, lastPage = 1; page <= lastPage; ++page) {
+        const auto answer =
+            co_await guardedPage([&] { return remote.getStudentsMirrorPage(page, perPage); });
+        if (!answer)
+            co_return fail(answer.error());
+        lastPage = answer->lastPage;
+        for (const Student& student : answer->students)
+            if (student.id == wanted)
+                co_return QList<Student>{student};
+    }
+    co_return QList<Student>{};
 }
 
 QCoro::Task<int> runCommand(Options options)
@@ -131,27 +177,23 @@ QCoro::Task<int> runCommand(Options options)
             err() << "vestra: " << QStringLiteral("لا يوجد طلاب في هذه المرحلة") << "\n";
         }
     } else {
-        // The server lists students page by page: look for the id.
         std::optional<Student> found;
-        int lastPage = 1;
-        for (int page = 1; page <= lastPage && !found; ++page) {
-            const auto answer = co_await studentsPage(remote, page, std::nullopt);
-            if (!answer) {
-                err() << "vestra: " << answer.error().message << "\n";
-                code = 1;
-                break;
-            }
-            lastPage = answer->lastPage;
-            for (const Student& student : answer->students) {
-                if (student.id == options.studentId) {
-                    found = student;
-                    break;
-                }
-            }
-        }
-        if (code == 0 && !found) {
-            err() << "vestra: " << QStringLiteral("لا يوجد طالب بالرقم ") << options.studentId << "\n";
+        const auto matches = co_await studentsNamed(remote, options.student);
+        if (!matches) {
+            err() << "vestra: " << matches.error().message << "\n";
             code = 1;
+        } else if (matches->isEmpty()) {
+            err() << "vestra: " << QStringLiteral("لا يوجد طالب بهذا الاسم أو الرقم: ") << options.student << "\n";
+            code = 1;
+        } else if (matches->size() > 1) {
+            // Several: list them so the right one can be asked for by its id.
+            err() << "vestra: " << QStringLiteral("أكثر من طالب يطابق «%1»، اختر أحدهم برقمه:").arg(options.student)
+                  << "\n";
+            for (const Student& student : *matches)
+                err() << "  " << student.id << "\t" << student.fullName() << "\t" << student.gradeName() << "\n";
+            code = 1;
+        } else {
+            found = matches->constFirst();
         }
         if (found) {
             const StatementPdf pdf = co_await PdfHelper::generateStatementPdf(format, *found);
@@ -172,6 +214,39 @@ QCoro::Task<int> runCommand(Options options)
 
 } // namespace
 
+QString statementCommandUsage()
+{
+    return QStringLiteral(
+        "usage: vestra statements --server URL [--ca-cert FILE] [--user NAME] --stage ID --out DIR\n"
+        "       vestra statement  --server URL [--ca-cert FILE] [--user NAME] --student ID|NAME --out FILE.pdf\n");
+}
+
+QString statementCommandHelp()
+{
+    return statementCommandUsage()
+           + QStringLiteral(
+               "\n"
+               "Account statements as PDF files, straight from the school server (no window).\n"
+               "\n"
+               "  statements         every student of one educational stage, one file each in DIR\n"
+               "                     (named for the student's full name)\n"
+               "  statement          one student's statement in FILE.pdf\n"
+               "\n"
+               "Options:\n"
+               "  --server URL       school server address\n"
+               "  --ca-cert FILE     PEM certificate of the school's own certificate authority\n"
+               "  --config FILE      settings file\n"
+               "  --user NAME        user name (else VESTRA_USER, else asked for)\n"
+               "  --stage ID         educational stage: 1 روضة, 2 ابتدائي, 3 إعدادي, 4 ثانوي\n"
+               "  --student ID|NAME  the student's id, or name: when several students match,\n"
+               "                     they are listed with their ids and nothing is written\n"
+               "  --out PATH         the folder (statements) or the PDF file (statement)\n"
+               "  -h, --help         show this text\n"
+               "\n"
+               "The password comes from VESTRA_PASSWORD or is asked for without echo; it is never\n"
+               "printed. Exit status: 0 done, 1 failed, 2 bad usage.\n");
+}
+
 bool isStatementCommand(int argc, char** argv)
 {
     return argc > 1 && (std::strcmp(argv[1], "statements") == 0 || std::strcmp(argv[1], "statement") == 0);
@@ -191,18 +266,22 @@ int runStatementCommand(int argc, char** argv)
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("settings file"), QStringLiteral("FILE"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user name"), QStringLiteral("NAME"));
     const QCommandLineOption stage(QStringLiteral("stage"), QStringLiteral("educational stage id"), QStringLiteral("ID"));
-    const QCommandLineOption student(QStringLiteral("student"), QStringLiteral("student id"), QStringLiteral("ID"));
+    const QCommandLineOption student(QStringLiteral("student"), QStringLiteral("student id or name"),
+                                     QStringLiteral("ID|NAME"));
     const QCommandLineOption outPath(QStringLiteral("out"), QStringLiteral("output folder or file"), QStringLiteral("PATH"));
-    parser.addOptions({server, caCert, config, user, stage, student, outPath});
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text"));
+    parser.addOptions({server, caCert, config, user, stage, student, outPath, help});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("statements | statement"));
     const auto usage = [](const QString& message) {
-        err() << "vestra: " << message << "\n"
-              << "usage: vestra statements --server URL [--ca-cert FILE] [--user NAME] --stage ID --out DIR\n"
-              << "       vestra statement  --server URL [--ca-cert FILE] [--user NAME] --student ID --out FILE.pdf\n";
+        err() << "vestra: " << message << "\n" << statementCommandUsage();
         return 2;
     };
     if (!parser.parse(app.arguments()))
         return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        out() << statementCommandHelp() << Qt::flush;
+        return 0;
+    }
 
     Options options;
     options.allOfStage = parser.positionalArguments().value(0) == QStringLiteral("statements");
@@ -215,8 +294,8 @@ int runStatementCommand(int argc, char** argv)
         if (!ok || options.stageId <= 0)
             return usage(QStringLiteral("الخيار --stage يحتاج إلى رقم مرحلة صحيح."));
     } else {
-        options.studentId = parser.value(student).trimmed();
-        if (options.studentId.isEmpty())
+        options.student = parser.value(student).trimmed();
+        if (options.student.isEmpty())
             return usage(QStringLiteral("الخيار --student مطلوب."));
         if (QFileInfo(options.outPath).isDir())
             return usage(QStringLiteral("الخيار --out يحتاج إلى اسم ملف PDF."));

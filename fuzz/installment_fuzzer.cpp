@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes, read as JSON, to Installment::fromJson as a server
-// row, as every element of an answer's "data" and as a cache row, and to the
-// installments page and offline-copy readers. A row must be read or refused
-// with InstallmentFormatException (a page also with ServerException, a copy
-// with CacheException), and what was read must come back equal after one
-// trip through the cache shape.
+// row, as every element of an answer's "data" and as a cache row, to the
+// installments page and offline-copy readers, to the payment answer's
+// account reader, and to the copy's updates (a page merged in, a payment
+// applied). A row must be read or refused with InstallmentFormatException (a
+// page also with ServerException, a copy with CacheException), what was read
+// must come back equal after one trip through the cache shape, and merging
+// the same page twice must give what merging it once gives.
 
 #include "core/error/exceptions.h"
 #include "features/installments/data/datasources/installments_readers.h"
@@ -39,16 +41,29 @@ void readPageAndCopy(const Json& body)
     } catch (const AppException&) {
         return;
     }
-    if (page.records.size() > InstallmentsCacheLimit)
-        page.records.resize(InstallmentsCacheLimit);
-    const Json copy = Json::parse(installmentsCacheRow(Json(), page).dump());
+    const Json copy = Json::parse(installmentsCopyRow(page).dump());
     const InstallmentsData back = readCachedInstallments(copy, QStringLiteral("الكل"), 1, QString());
     if (!(back.records == page.records) || back.totalRemainingAmount != page.totalRemainingAmount
         || back.unpaidStudentsCount != page.unpaidStudentsCount || back.totalRecordCount != page.totalRecordCount)
         __builtin_trap();
+    const Json once = installmentsCacheRow(Json(), page);
+    if (!(installmentsCacheRow(once, page) == once))
+        __builtin_trap();
     // The body as an offline copy, filtered and searched: read or refused.
     try {
         readCachedInstallments(body, QStringLiteral("مسدد جزئي"), 1, QStringLiteral("a"));
+    } catch (const InstallmentFormatException&) {
+    } catch (const AppException&) {
+    }
+}
+
+// The body as the copy a payment updates, and as a payment answer.
+void applyPayment(const Json& body)
+{
+    const std::optional<Installment> after = readAccountAfterPayment(body);
+    try {
+        const Json updated = installmentsRowAfterPayment(body, QStringLiteral("1"), 10, after);
+        readCachedInstallments(updated, QStringLiteral("الكل"), 1, QString());
     } catch (const InstallmentFormatException&) {
     } catch (const AppException&) {
     }
@@ -63,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     readAndRoundTrip(body);
     readPageAndCopy(body);
+    applyPayment(body);
     if (body.is_object()) {
         if (const auto rows = body.find("data"); rows != body.end() && rows->is_array()) {
             for (const Json& row : *rows)

@@ -24,7 +24,7 @@ fi
 # that is the library's own timing loop, not our code (built as Release).
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC') · $(nproc) cores · load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for bench in students_cache_bench students_list_bench installments_list_bench startup_bench statement_bench \
-    students_mirror_bench; do
+    statement_print_bench students_mirror_bench; do
   if [ -x "$build/bench/$bench" ]; then
     echo
     echo "== $bench"

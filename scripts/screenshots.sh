@@ -8,8 +8,8 @@
 # list with a chip chosen, 13: the desktop grid) comes from its screen test
 # over a fixed list; the system lists administration
 # with its sections and grades cards open (15). The settings screen and its
-# dialogs (14) and the lists page's swipe and add dialog (15-…) are written
-# by tests/features/settings when they run with VESTRA_SHOT_DIR set.
+# dialogs (14) and the lists page with its swipe and add dialog (15-…) come
+# from the settings screens' tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -59,4 +59,14 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
   "$build/tests/app/test_offline_session" theNoticeFollowsTheServer
+# The settings screen at the three widths with its late-payer conditions
+# dialog and about box (14), the system lists administration, a swipe, the
+# add dialog and a refused delete (15).
+cmake --build "$build" -j "$(nproc)" --target test_settings_page test_settings_constants_page
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/settings/test_settings_page"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  QT_QPA_PLATFORM=offscreen VESTRA_SHOT_DIR="$out" \
+  "$build/tests/features/settings/test_settings_constants_page"
 echo "Screens written to $out"

@@ -27,6 +27,7 @@
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "features/installments/data/datasources/installments_local_data_source_impl.h"
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
+#include "features/installments/data/repositories/installments_mirror.h"
 #include "features/installments/data/repositories/installments_repository_impl.h"
 
 QCoro::Task<> initDependencies()
@@ -106,6 +107,12 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<StudentsMirror>([] {
         return StudentsMirror::create(sl<StudentsRemoteDataSource>(), sl<StudentsLocalDataSource>(),
                                       OfflineSession::intervals().mirror);
+    });
+
+    // The offline copy of the whole installments list, kept the same way.
+    registry.registerLazySingleton<InstallmentsMirror>([] {
+        return InstallmentsMirror::create(sl<InstallmentsRemoteDataSource>(), sl<InstallmentsLocalDataSource>(),
+                                          OfflineSession::intervals().mirror);
     });
 
     // The late-payer conditions (settings screen), and the changes of the

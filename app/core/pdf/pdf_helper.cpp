@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QThreadPool>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -153,21 +154,26 @@ private:
     qreal m_naturalWidth = 0;
 };
 
+// The statement's two faces. The layout counts kResolution units per inch
+// whatever the device; on a device of another resolution (a printer at 1200
+// dots per inch) the painter is scaled to it, so a font is asked for at the
+// size that measures `size` points in layout units.
 struct Fonts {
     QString regularFamily;
     QString boldFamily;
+    qreal sizeFactor = 1; // kResolution / the device's dots per inch
 
     QFont regular(qreal size) const
     {
         QFont font(regularFamily);
-        font.setPointSizeF(size);
+        font.setPointSizeF(size * sizeFactor);
         font.setWeight(QFont::Normal);
         return font;
     }
     QFont bold(qreal size) const
     {
         QFont font(boldFamily);
-        font.setPointSizeF(size);
+        font.setPointSizeF(size * sizeFactor);
         font.setWeight(QFont::Bold);
         return font;
     }
@@ -201,6 +207,7 @@ struct BodyBlock {
     qreal height = 0;
     std::function<void(QPainter&, qreal)> paint;
     bool isTableRow = false;
+    bool isSpace = false;   // empty room: dropped where a page ends
     qreal keepWithNext = 0; // room needed below it on the same page
 };
 
@@ -211,10 +218,10 @@ struct PlacedBlock {
 
 class StatementLayout {
 public:
-    StatementLayout(QPdfWriter& writer, const StatementRequest& request, const Fonts& fonts)
-        : m_device(&writer), m_request(request), m_fonts(fonts)
+    StatementLayout(QPagedPaintDevice& device, const StatementRequest& request, const Fonts& fonts)
+        : m_device(&device), m_request(request), m_fonts(fonts)
     {
-        const QRect paintRect = writer.pageLayout().paintRectPixels(kResolution);
+        const QRect paintRect = device.pageLayout().paintRectPixels(kResolution);
         m_width = paintRect.width();
         m_height = paintRect.height();
         if (request.logo) {
@@ -238,6 +245,10 @@ public:
         for (std::size_t i = 0; i < m_body.size(); ++i) {
             const BodyBlock& block = m_body[i];
             const bool fits = y + block.height + block.keepWithNext <= bottom + 0.01;
+            // Room that does not fit ends the page; it never starts one (a
+            // last page holding only the space under the table was blank).
+            if (block.isSpace && (!fits || y <= top))
+                continue;
             if (!fits && y > top) {
                 pages.emplace_back();
                 y = top;
@@ -352,7 +363,9 @@ private:
     // ------------------------------------------------------------ body
     void _space(qreal points)
     {
-        m_body.push_back({pt(points), [](QPainter&, qreal) {}});
+        BodyBlock space{pt(points), [](QPainter&, qreal) {}};
+        space.isSpace = true;
+        m_body.push_back(std::move(space));
     }
 
     void _heading(const QString& text, qreal keepWithNext)
@@ -437,11 +450,14 @@ private:
         const double totalDue = s.baseAmount - s.baseAmount * s.discount / 100.0 + s.transportFees;
         const double paid = totalDue - s.remainingAmount;
         const double remaining = s.remainingAmount;
+        // A credit (more paid than due) is printed as such, with its figure,
+        // as the profile shows it; it is not hidden behind a remaining 0.
+        const bool credit = remaining < 0;
         std::vector<MoneyCard> cards{
             _moneyCard(QStringLiteral("إجمالي المطلوب"), amountText(totalDue), Qt::black),
             _moneyCard(QStringLiteral("المدفوع"), amountText(paid > 0 ? paid : 0), kGreen),
-            _moneyCard(QStringLiteral("المتبقي"), amountText(remaining > 0 ? remaining : 0),
-                       remaining > 0 ? kRed : kGreen),
+            _moneyCard(credit ? QStringLiteral("رصيد لصالحه") : QStringLiteral("المتبقي"),
+                       amountText(credit ? -remaining : remaining), remaining > 0 ? kRed : kGreen),
         };
         qreal height = 0;
         for (const MoneyCard& card : cards)
@@ -593,7 +609,7 @@ namespace {
 
 // The copies a build gets (made outside the coroutine: g++ 12 mishandles
 // aggregates built in a coroutine frame).
-StatementRequest makeRequest(const QPageLayout& format, const Student& student)
+StatementRequest makeRequest(const QPageLayout& format, const Student& student, const QDateTime& issuedAt)
 {
     const AssetSlots& store = assets();
     StatementRequest request;
@@ -602,7 +618,7 @@ StatementRequest makeRequest(const QPageLayout& format, const Student& student)
     request.regularFont = store.regularFont.value_or(QByteArray());
     request.boldFont = store.boldFont.value_or(QByteArray());
     request.logo = store.logo;
-    request.issuedAt = Clock::now();
+    request.issuedAt = issuedAt.isValid() ? issuedAt : Clock::now();
     return request;
 }
 
@@ -621,25 +637,82 @@ void PdfHelper::waitForBuilds()
     statementPool().waitForDone();
 }
 
-QCoro::Task<StatementPdf> PdfHelper::generateStatementPdf(QPageLayout format, Student student)
+QCoro::Task<StatementPdf> PdfHelper::generateStatementPdf(QPageLayout format, Student student, QDateTime issuedAt)
 {
     co_await preloadAssets();
-    QFuture<StatementPdf> future = QtConcurrent::run(&statementPool(), &PdfHelper::_buildPdfInBackground, makeRequest(format, student));
+    QFuture<StatementPdf> future = QtConcurrent::run(&statementPool(), &PdfHelper::_buildPdfInBackground,
+                                                     makeRequest(format, student, issuedAt));
     StatementPdf pdf = co_await future;
     co_return pdf;
 }
 
-StatementPdf PdfHelper::_buildPdfInBackground(const StatementRequest& request)
+namespace {
+
+// Which of a laid-out statement's pages a run paints (1-based, inclusive;
+// 0 and 0 for all of them).
+struct PageSpan {
+    int first = 0;
+    int last = 0;
+};
+
+// Lays the statement of `request` out on `device` (a QPdfWriter or a
+// QPrinter: both are paged devices, and the text stays text on both) and
+// paints the pages of `span`, telling `progress` how far it is and
+// stopping when it asks to. Empty on success, else the Arabic reason.
+// The fonts of the request are registered for the run only; runs are one at
+// a time (the font database is process-wide).
+QString paintStatement(QPagedPaintDevice& device, const StatementRequest& request, PageSpan span,
+                       StatementPrintProgress* progress, bool* cancelled)
 {
     if (request.regularFont.isEmpty() || request.boldFont.isEmpty())
-        return StatementPdf::failure(QStringLiteral("تعذّر تحميل خطوط كشف الحساب، لا يمكن إنشاء المستند."));
+        return QStringLiteral("تعذّر تحميل خطوط كشف الحساب، لا يمكن إنشاء المستند.");
     QMutexLocker lock(&buildMutex());
     const ScopedFont regular(request.regularFont);
     const ScopedFont bold(request.boldFont);
-    const Fonts fonts{regular.family(), bold.family()};
+    const int dpi = device.logicalDpiY();
+    if (dpi <= 0)
+        return QStringLiteral("تعذّر إنشاء مستند كشف الحساب.");
+    const Fonts fonts{regular.family(), bold.family(), qreal(kResolution) / dpi};
     if (fonts.regularFamily.isEmpty() || fonts.boldFamily.isEmpty())
-        return StatementPdf::failure(QStringLiteral("ملف خط كشف الحساب تالف، لا يمكن إنشاء المستند."));
+        return QStringLiteral("ملف خط كشف الحساب تالف، لا يمكن إنشاء المستند.");
 
+    const StatementLayout layout(device, request, fonts);
+    const auto pages = layout.paginate();
+    const int count = int(pages.size());
+    const int first = span.first > 0 ? std::min(span.first, count) : 1;
+    const int last = span.last > 0 ? std::clamp(span.last, first, count) : count;
+    if (progress)
+        progress->pageCount = last - first + 1;
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("تعذّر إنشاء مستند كشف الحساب.");
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(Qt::RightToLeft);
+    // Layout units (kResolution per inch) onto the device's dots.
+    painter.scale(qreal(dpi) / kResolution, qreal(dpi) / kResolution);
+    for (int number = first; number <= last; ++number) {
+        if (progress && progress->cancelRequested) {
+            *cancelled = true;
+            break;
+        }
+        if (number > first && !device.newPage()) {
+            painter.end();
+            return QStringLiteral("تعذّر إنشاء مستند كشف الحساب.");
+        }
+        layout.paintPage(painter, pages[std::size_t(number - 1)], number, count);
+        if (progress)
+            ++progress->pagesPrinted;
+    }
+    if (!painter.end() && !*cancelled)
+        return QStringLiteral("تعذّر إنشاء مستند كشف الحساب.");
+    return {};
+}
+
+} // namespace
+
+StatementPdf PdfHelper::_buildPdfInBackground(const StatementRequest& request)
+{
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -650,25 +723,60 @@ StatementPdf PdfHelper::_buildPdfInBackground(const StatementRequest& request)
             return StatementPdf::failure(QStringLiteral("تعذّر ضبط مقاس صفحة كشف الحساب."));
         writer.setTitle(QStringLiteral("كشف حساب مالي تفصيلي - ") + request.student.name);
         writer.setCreator(QStringLiteral("Vestra"));
-
-        const StatementLayout layout(writer, request, fonts);
-        const auto pages = layout.paginate();
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return StatementPdf::failure(QStringLiteral("تعذّر إنشاء مستند كشف الحساب."));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setLayoutDirection(Qt::RightToLeft);
-        const int count = int(pages.size());
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                writer.newPage();
-            layout.paintPage(painter, pages[std::size_t(i)], i + 1, count);
-        }
-        painter.end();
+        bool cancelled = false;
+        const QString error = paintStatement(writer, request, {}, nullptr, &cancelled);
+        if (!error.isEmpty())
+            return StatementPdf::failure(error);
     }
     if (bytes.isEmpty())
         return StatementPdf::failure(QStringLiteral("تعذّر إنشاء مستند كشف الحساب."));
     return bytes;
+}
+
+StatementPrintResult PdfHelper::_printInBackground(const StatementRequest& request, QPrinter* printer,
+                                                   StatementPrintProgress* progress)
+{
+    PageSpan span;
+    if (printer->printRange() == QPrinter::PageRange)
+        span = {printer->fromPage(), printer->toPage()};
+    bool cancelled = false;
+    const QString error = paintStatement(*printer, request, span, progress, &cancelled);
+    if (!error.isEmpty())
+        return {StatementPrintResult::Failed, error};
+    if (cancelled) {
+        printer->abort();
+        // A file being printed to is left out rather than half written.
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            QFile::remove(printer->outputFileName());
+        return {StatementPrintResult::Cancelled, {}};
+    }
+    if (printer->printerState() == QPrinter::Error)
+        return {StatementPrintResult::Failed, QStringLiteral("تعذّرت الطباعة")};
+    return {StatementPrintResult::Printed, {}};
+}
+
+namespace {
+
+// The worker's side of a print run; it keeps the printer and the progress
+// alive while it paints (a plain function: no lambda with captures in the
+// coroutine below, which g++ 12 mishandles).
+StatementPrintResult printOnWorker(const StatementRequest& request, std::shared_ptr<QPrinter> printer,
+                                   std::shared_ptr<StatementPrintProgress> progress)
+{
+    return PdfHelper::_printInBackground(request, printer.get(), progress.get());
+}
+
+} // namespace
+
+QCoro::Task<StatementPrintResult> PdfHelper::printStatement(std::shared_ptr<QPrinter> printer, Student student,
+                                                            QDateTime issuedAt,
+                                                            std::shared_ptr<StatementPrintProgress> progress)
+{
+    co_await preloadAssets();
+    QFuture<StatementPrintResult> future = QtConcurrent::run(
+        &statementPool(), &printOnWorker, makeRequest(printer->pageLayout(), student, issuedAt), printer, progress);
+    StatementPrintResult result = co_await future;
+    co_return result;
 }
 
 QPageLayout PdfHelper::pageFormatFor(QLocale::Territory territory)

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
+class QPrinter;
 struct Student;
 
 // "vestra.pdf": statement builds and batches.
@@ -67,12 +70,32 @@ private:
     QString m_error;
 };
 
+// How far a statement's print run has gone, shared between the worker that
+// prints and the screen that shows the progress; the screen may ask the run
+// to stop between two pages.
+struct StatementPrintProgress {
+    std::atomic<int> pageCount{0}; // pages this run prints, once laid out
+    std::atomic<int> pagesPrinted{0};
+    std::atomic<bool> cancelRequested{false};
+};
+
+// The end of a statement's print run: printed, cancelled (nothing or part of
+// it went out; a PDF file printed to is removed), or failed with the Arabic
+// reason.
+struct StatementPrintResult {
+    enum Outcome { Printed, Cancelled, Failed };
+    Outcome outcome = Printed;
+    QString error;
+};
+
 // The student's account statement as a PDF document: the school's header
 // on every page, the student box, the money summary, the payments table
 // (its header row repeated on every page it continues on) and the footer
-// with the signatures and "صفحة N من M". Laid out with QPdfWriter and
-// QPainter on a worker thread; text is shaped right to left by Qt's own
-// text engine with the Tajawal faces from the program's resources.
+// with the signatures and "صفحة N من M". Laid out with QPainter on a worker
+// thread, onto a QPdfWriter for the document and straight onto the QPrinter
+// for printing (the same painting: text stays text, no page pictures); text
+// is shaped right to left by Qt's own text engine with the Tajawal faces
+// from the program's resources.
 class PdfHelper {
 public:
     PdfHelper() = delete;
@@ -81,8 +104,18 @@ public:
     // object starts it without waiting; a statement build awaits it again.
     static QCoro::Task<> preloadAssets();
 
-    // Builds the statement of `student` on `format` on a worker thread.
-    static QCoro::Task<StatementPdf> generateStatementPdf(QPageLayout format, Student student);
+    // Builds the statement of `student` on `format` on a worker thread, issued
+    // at `issuedAt` (now when invalid).
+    static QCoro::Task<StatementPdf> generateStatementPdf(QPageLayout format, Student student,
+                                                          QDateTime issuedAt = {});
+
+    // Prints the statement of `student`, issued at `issuedAt`, on `printer`
+    // (set up by the print dialog: its paper and margins, its page range) on
+    // a worker thread; the caller keeps its hands off the printer until it
+    // completes.
+    static QCoro::Task<StatementPrintResult> printStatement(std::shared_ptr<QPrinter> printer, Student student,
+                                                            QDateTime issuedAt,
+                                                            std::shared_ptr<StatementPrintProgress> progress);
 
     // Waits until no statement is being built (the program waits before it
     // ends: a build needs the font database of the running application).
@@ -91,6 +124,8 @@ public:
     // The layout and serialisation, using nothing but the request. Runs on
     // any thread.
     static StatementPdf _buildPdfInBackground(const StatementRequest& request);
+    static StatementPrintResult _printInBackground(const StatementRequest& request, QPrinter* printer,
+                                                   StatementPrintProgress* progress);
 
     // The page format for a region: US Letter with 1 inch margins for the
     // United States, Canada and Mexico, A4 with 20 mm margins elsewhere.

@@ -7,15 +7,15 @@
 #include <QPointer>
 #include <QSaveFile>
 
-QString uniqueStatementPath(const QDir& folder, const QString& firstName, QSet<QString>& taken)
+QString uniqueStatementPath(const QDir& folder, const QString& name, QSet<QString>& taken)
 {
-    const QString plain = PdfHelper::statementFileName(firstName);
+    const QString plain = PdfHelper::statementFileName(name);
     const QString stem = plain.chopped(4); // without ".pdf"
-    QString name = plain;
-    for (int number = 2; taken.contains(name) || QFileInfo::exists(folder.filePath(name)); ++number)
-        name = stem + u'_' + QString::number(number) + QStringLiteral(".pdf");
-    taken.insert(name);
-    return folder.filePath(name);
+    QString file = plain;
+    for (int number = 2; taken.contains(file) || QFileInfo::exists(folder.filePath(file)); ++number)
+        file = stem + u'_' + QString::number(number) + QStringLiteral(".pdf");
+    taken.insert(file);
+    return folder.filePath(file);
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
@@ -95,7 +95,7 @@ QCoro::Task<StatementBatch::Outcome> StatementBatch::run()
             outcome.kind = Outcome::Kind::Cancelled;
             co_return outcome;
         }
-        const QString path = uniqueStatementPath(folder, student.firstName, taken);
+        const QString path = uniqueStatementPath(folder, student.fullName(), taken);
         if (!writeWholeFile(path, *pdf))
             co_return failed(QStringLiteral("تعذّر حفظ الملف ") + path);
         outcome.files.append(path);

@@ -13,12 +13,12 @@
 
 #include <functional>
 
-// Where the statement of a student goes in `folder`: its file name
-// (PdfHelper::statementFileName), with "_2", "_3", … added before ".pdf"
-// when the name is already in `taken` or a file of that name exists, so two
-// students with the same first name, or an earlier run, are never
-// overwritten. The chosen name is added to `taken`.
-QString uniqueStatementPath(const QDir& folder, const QString& firstName, QSet<QString>& taken);
+// Where the statement of a student goes in `folder`: the file name for the
+// student's full `name` (PdfHelper::statementFileName), with "_2", "_3", …
+// added before ".pdf" when the name is already in `taken` or a file of that
+// name exists, so two students of the same name, or an earlier run, are
+// never overwritten. The chosen name is added to `taken`.
+QString uniqueStatementPath(const QDir& folder, const QString& name, QSet<QString>& taken);
 
 // Writes `bytes` to `path` as a whole file (a temporary file renamed into
 // place): a stopped or failed run never leaves part of a document.

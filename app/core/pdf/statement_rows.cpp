@@ -22,7 +22,12 @@ QList<StatementRow> statementRows(const QStringList& payments)
         const PaymentEntry entry = PaymentEntry::parse(payments[i]);
         bool isNumber = false;
         const qlonglong amount = entry.amountText.trimmed().toLongLong(&isNumber);
-        rows.append({QString::number(i + 1), QStringLiteral("تسديد دفعة نقدية"),
+        // The paper receipt's number, when the entry has one, ties the row
+        // to the receipt the parent holds.
+        QString description = QStringLiteral("تسديد دفعة نقدية");
+        if (entry.receiptNumber && !entry.receiptNumber->isEmpty())
+            description += QStringLiteral(" — إيصال ") + *entry.receiptNumber;
+        rows.append({QString::number(i + 1), description,
                      statementDateText(entry.date ? *entry.date : QStringLiteral("غير محدد")),
                      NumberFormats::amount(isNumber ? double(amount) : 0) + u' '});
     }

@@ -16,9 +16,10 @@ struct StatementRow {
 };
 
 // The payments table's rows read from a student's payment entry texts, in
-// their order: the date cell by statementDateText ("غير محدد" for an entry
-// without a date), the amount "#,##0" (0 when the amount is not a whole
-// number). No entries give the single row "لا توجد دفعات مسجلة حتى الآن".
+// their order: "تسديد دفعة نقدية" followed by " — إيصال <number>" when the
+// entry carries a receipt number, the date cell by statementDateText ("غير
+// محدد" for an entry without a date), the amount "#,##0" (0 when the amount
+// is not a whole number). No entries give the single row "لا توجد دفعات مسجلة حتى الآن".
 QList<StatementRow> statementRows(const QStringList& payments);
 
 // The date cell of a payment: a text with a "T" is read by the shared

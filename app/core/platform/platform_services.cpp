@@ -1,9 +1,10 @@
 #include "core/platform/platform_services.h"
 
+#include "core/platform/dialog_wait.h"
+
 #include "core/utils/logging.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <exception>
 #include <functional>
-#include <utility>
 
 namespace {
 
@@ -49,20 +49,17 @@ void guarded(const char* name, const std::function<void()>& check)
 // chosen file, or "" when it was cancelled or destroyed unanswered.
 QCoro::Task<QString> chosenFile(QFileDialog* dialog)
 {
-    FileDialogAnswer answer;
-    bool answered = false;
-    const auto deliver = [&answer, &answered](const QString& file) {
-        if (!std::exchange(answered, true))
-            Q_EMIT answer.answered(file);
-    };
-    QObject::connect(dialog, &QDialog::finished, &answer, [dialog, deliver](int result) {
+    // Read while the dialog still exists: it deletes itself once closed.
+    QObject reader;
+    QString chosen;
+    QObject::connect(dialog, &QDialog::finished, &reader, [dialog, &chosen](int result) {
         const QStringList files = dialog->selectedFiles();
-        deliver(result == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+        if (result == QDialog::Accepted && !files.isEmpty())
+            chosen = files.constFirst();
     });
-    QObject::connect(dialog, &QObject::destroyed, &answer, [deliver] { deliver(QString()); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    co_return co_await qCoro(&answer, &FileDialogAnswer::answered);
+    const int result = co_await awaitDialog(dialog);
+    co_return result == QDialog::Accepted ? chosen : QString();
 }
 
 void require(bool condition, const char* what)

@@ -59,14 +59,6 @@ public:
     virtual QString applicationDataDirectory();
 };
 
-// The answer of a file dialog, delivered once: the chosen file, or an empty
-// text when it was cancelled or destroyed (with its parent) unanswered.
-class FileDialogAnswer : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void answered(const QString& file);
-};
-
 // Checks each integration once at start (one diagnostic line for each that
 // fails; start-up goes on).
 void registerPlatformIntegrations();

@@ -6,6 +6,7 @@
 #include "shared/widgets/app_icons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,6 +46,41 @@ AppSearchBar::AppSearchBar(OnChanged onChanged, const QString& hintText, std::ch
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &AppSearchBar::focusSearch);
+    m_edit->installEventFilter(this);
+}
+
+bool AppSearchBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The line edit would take Ctrl+E (move to the end) for itself; the
+        // screen's export shortcut wins.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_E && key->modifiers() == Qt::ControlModifier) {
+            event->ignore();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (key->key() == Qt::Key_Down) {
+            Q_EMIT resultsWanted();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QPointer<AppSearchBar> self(this);
+            if (m_timer.isActive()) {
+                m_timer.stop();
+                _onPauseEnded();
+            }
+            if (self)
+                Q_EMIT resultsWanted();
+            return true;
+        }
+    }
+    return false;
 }
 
 QString AppSearchBar::text() const

@@ -14,6 +14,11 @@ class QLineEdit;
 // of that moment (untrimmed; "" after clearing). Deleting the bar cancels a
 // pending call. Ctrl+F focuses it while it is visible.
 //
+// Keyboard: Down, or Enter (which first reports a change still waiting for
+// its pause), asks the screen to move to its results (resultsWanted); the
+// screen's own shortcuts (Ctrl+E, export) work while the box has the focus
+// rather than being taken by the line edit's own key bindings.
+//
 //   auto* search = new AppSearchBar([this](const QString& text) { _search(text); });
 class AppSearchBar : public QFrame {
     Q_OBJECT
@@ -38,6 +43,11 @@ public:
 Q_SIGNALS:
     // Emitted together with `onChanged`.
     void searchChanged(const QString& text);
+    // Down or Enter in the box: the screen puts the focus on its first result.
+    void resultsWanted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _onTextEdited();

@@ -137,6 +137,17 @@ void CardListView::setEmptyTextPosition(qreal fractionOfWindowHeight)
     viewport()->update();
 }
 
+bool CardListView::focusFirstCard()
+{
+    if (!isCardRow(0))
+        return false;
+    const QModelIndex first = model()->index(0, 0);
+    setFocus(Qt::TabFocusReason);
+    setCurrentIndex(first);
+    scrollToTop();
+    return true;
+}
+
 bool CardListView::isCardRow(int row) const
 {
     if (row < 0 || row >= model()->rowCount())

@@ -62,6 +62,11 @@ public:
     // True on a card's row (not the loader row, not outside the list).
     bool isCardRow(int row) const;
 
+    // The keyboard moves from the search box to the results: the focus on
+    // the view and its first card current, at the top. False when there is
+    // no card.
+    bool focusFirstCard();
+
 Q_SIGNALS:
     void rowActivated(int row);
     void refreshRequested();

@@ -29,6 +29,8 @@ constexpr int seededStudents = 1030;
 // Two names that need quoting: a comma and a double quote.
 const QString commaName = QStringLiteral("سامر, الابن");
 const QString quoteName = QStringLiteral("ليلى \"الصغيرة\"");
+// A name a spreadsheet would run as a formula if written as it is.
+const QString formulaName = QStringLiteral("=HYPERLINK(\"http://x\";\"y\")");
 
 struct Fixture {
     QTemporaryDir dir;
@@ -85,7 +87,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto client = createDioClient(m_tokens, m_server.baseUrl());
         QVERIFY(!signIn(*client, *m_tokens).isEmpty());
-        for (const QString& name : {commaName, quoteName}) {
+        for (const QString& name : {commaName, quoteName, formulaName}) {
             Json body = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
                          {"first_name", name.toStdString()},
                          {"father_name", "خالد"},
@@ -137,13 +139,37 @@ private Q_SLOTS:
         int found = 0;
         for (const QStringList& row : rows) {
             QCOMPARE(row.size(), rows.first().size());
-            if (row.first().startsWith(commaName) || row.first().startsWith(quoteName)) {
+            QVERIFY2(!row.first().startsWith(u'='), qPrintable(row.first()));
+            if (row.first().startsWith(commaName) || row.first().startsWith(quoteName)
+                || row.first().startsWith(u'\'' + formulaName)) {
                 ++found;
                 QCOMPARE(row.at(5), QStringLiteral("1250000")); // net, a plain number
                 QCOMPARE(row.at(7), QStringLiteral("1250000")); // remaining
             }
         }
-        QCOMPARE(found, 2);
+        QCOMPARE(found, 3); // all three are in stage 2
+    }
+
+    // Text cells that would run as formulas get a leading apostrophe;
+    // anything else, numbers among them, is written as it is.
+    void formulaCellsAreGuarded_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("equals") << "=1+2" << "'=1+2";
+        QTest::newRow("plus") << "+963944" << "'+963944";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1" << "'\r=1";
+        QTest::newRow("plain name") << "سارة أحمد" << "سارة أحمد";
+        QTest::newRow("equals inside") << "a=b" << "a=b";
+        QTest::newRow("empty") << "" << "";
+    }
+    void formulaCellsAreGuarded()
+    {
+        QFETCH(QString, value);
+        QTEST(Csv::guardedText(value), "written");
     }
 
     void installmentsRowCountIsTheServersTotal()

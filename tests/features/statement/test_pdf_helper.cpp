@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
@@ -143,12 +144,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("leftLabel");
         QTest::addColumn<QString>("left");
         QTest::addColumn<bool>("red");
-        QTest::newRow("partly paid") << 1000000.0 << 10.0 << 200000.0 << 300000.0 << "1,100,000" << "800,000" << "300,000" << true;
-        QTest::newRow("paid up") << 500000.0 << 0.0 << 0.0 << 0.0 << "500,000" << "500,000" << "0" << false;
-        QTest::newRow("overpaid") << 100000.0 << 0.0 << 0.0 << -50000.0 << "100,000" << "150,000" << "0" << false;
-        QTest::newRow("paid below zero") << 100000.0 << 0.0 << 0.0 << 300000.0 << "100,000" << "0" << "300,000" << true;
+        const QString remaining = QStringLiteral("المتبقي");
+        QTest::newRow("partly paid") << 1000000.0 << 10.0 << 200000.0 << 300000.0 << "1,100,000" << "800,000" << remaining << "300,000" << true;
+        QTest::newRow("paid up") << 500000.0 << 0.0 << 0.0 << 0.0 << "500,000" << "500,000" << remaining << "0" << false;
+        // A credit is printed as such, with its figure.
+        QTest::newRow("overpaid") << 100000.0 << 0.0 << 0.0 << -50000.0 << "100,000" << "150,000" << QStringLiteral("لصالحه") << "50,000" << false;
+        QTest::newRow("paid below zero") << 100000.0 << 0.0 << 0.0 << 300000.0 << "100,000" << "0" << remaining << "300,000" << true;
     }
     void moneyCards()
     {
@@ -166,7 +170,10 @@ private Q_SLOTS:
         const QString text = pdf.text(0);
         QTEST(amountsIn(lineWith(text, QStringLiteral("المطلوب"))).value(0), "total");
         QTEST(amountsIn(lineWith(text, QStringLiteral("المدفوع"))).value(0), "paid");
-        QTEST(amountsIn(lineWith(text, QStringLiteral("المتبقي"))).value(0), "left");
+        QFETCH(QString, leftLabel);
+        QTEST(amountsIn(lineWith(text, leftLabel)).value(0), "left");
+        if (leftLabel != QStringLiteral("المتبقي"))
+            QVERIFY(!text.contains(QStringLiteral("المتبقي")));
         QTEST(pixelsNear(pdf.image(0), kRed) > 0, "red");
     }
 
@@ -194,11 +201,107 @@ private Q_SLOTS:
         StatementInput input = plainInput();
         input.payments = {entry};
         ReadBack pdf(build(requestFor(input)));
-        const QString line = lineWith(pdf.text(0), QStringLiteral("نقدية"));
-        const QStringList row = wordsOf(line) + amountsIn(line);
+        // The one row's cells may wrap (the description names the receipt),
+        // so its words are looked for on the whole page: the rest of the
+        // page holds none of them.
+        const QString text = pdf.text(0);
+        QVERIFY(text.contains(QStringLiteral("نقدية")));
+        const QStringList row = wordsOf(text) + amountsIn(text);
         for (const QString& word : words)
             QVERIFY2(row.contains(word), qPrintable(word + " not in " + row.join(' ')));
-        QVERIFY(row.contains("1")); // its running number
+    }
+
+    // The paper receipt's number is in the description cell when the entry
+    // has one.
+    void descriptionNamesTheReceipt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("four fields") << "1|250000|2025-09-01|4501" << true;
+        QTest::newRow("no receipt number") << "1|250000|2025-09-01|" << false;
+        QTest::newRow("two fields") << "250000|2025-09-01" << false;
+    }
+    void descriptionNamesTheReceipt()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, named);
+        StatementInput input = plainInput();
+        input.payments = {entry};
+        ReadBack pdf(build(requestFor(input)));
+        const QString text = pdf.text(0);
+        QVERIFY(text.contains(QStringLiteral("نقدية")));
+        QCOMPARE(text.contains(QStringLiteral("إيصال")), named);
+        QCOMPARE(text.contains(QStringLiteral("4501")), named);
+    }
+
+    // However many rows, the last page holds something of the table (a
+    // statement whose table ended at the foot of a page got a blank last
+    // page).
+    void noBlankLastPage()
+    {
+        for (int count = 60; count <= 110; ++count) {
+            StatementInput input = plainInput();
+            for (int i = 1; i <= count; ++i)
+                input.payments << QStringLiteral("%1|%2|2025-09-01T10:30:00Z|%1").arg(i).arg(1000 + i);
+            ReadBack pdf(build(requestFor(input)));
+            const int last = pdf.pages() - 1;
+            QVERIFY2(pdf.text(last).contains(QStringLiteral("نقدية")),
+                     qPrintable(QStringLiteral("%1 rows: page %2 of %2 has no row").arg(count).arg(last + 1)));
+        }
+    }
+
+    // Printing paints the same layout straight onto the printer (Qt's PDF
+    // printer here, at its own 1200 dots per inch): text, the page range the
+    // dialog set, and a cancel between pages that leaves no file behind.
+    void printsOntoThePrinter_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("all pages") << 0 << 0 << false;
+        QTest::newRow("pages 2 to 3") << 2 << 3 << false;
+        QTest::newRow("cancelled") << 0 << 0 << true;
+    }
+    void printsOntoThePrinter()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        StatementInput input = plainInput();
+        for (int i = 1; i <= 120; ++i)
+            input.payments << QStringLiteral("%1|%2|2025-09-01T10:30:00Z|%1").arg(i).arg(1000 + i);
+        const StatementRequest request = requestFor(input);
+        ReadBack saved(build(request));
+        QVERIFY(saved.pages() >= 4);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("printed.pdf"));
+        printer.setPageLayout(request.format);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        StatementPrintProgress progress;
+        progress.cancelRequested = cancel;
+        const StatementPrintResult result = PdfHelper::_printInBackground(request, &printer, &progress);
+        QCOMPARE(result.outcome, cancel ? StatementPrintResult::Cancelled : StatementPrintResult::Printed);
+        QCOMPARE(QFile::exists(dir.filePath("printed.pdf")), !cancel);
+        if (cancel)
+            return;
+        QFile file(dir.filePath("printed.pdf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ReadBack printed(file.readAll());
+        const int first = from > 0 ? from : 1;
+        const int last = to > 0 ? to : saved.pages();
+        QCOMPARE(printed.pages(), last - first + 1);
+        QCOMPARE(progress.pagesPrinted.load(), last - first + 1);
+        for (int page = first; page <= last; ++page) {
+            // The same words where the saved document has them.
+            QCOMPARE(wordsOf(printed.text(page - first)), wordsOf(saved.text(page - 1)));
+            QCOMPARE(printed.document().pagePointSize(page - first), saved.document().pagePointSize(page - 1));
+        }
     }
 
     void noPaymentsGiveTheSingleEmptyRow()
@@ -245,14 +348,14 @@ private Q_SLOTS:
             QVERIFY(text.contains(QStringLiteral("تاريخ ووقت الدفع")));
             QVERIFY2(text.contains(QStringLiteral("صفحة %1 من %2").arg(page + 1).arg(pages)), qPrintable(QString::number(page)));
             QVERIFY(text.contains(QStringLiteral("توقيع ولي الأمر")));
-            for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n\\x{FFFE}\\x{2028}]+")))) {
-                if (line.contains(QStringLiteral("نقدية"))) {
-                    ++rows;
-                    for (const QString& amount : amountsIn(line))
-                        if (amount.startsWith("1,"))
-                            amounts.insert(amount);
-                }
-            }
+            // A row's cells may wrap onto lines of their own: the rows are
+            // counted by their description, the amounts (1,001 … 1,300) on
+            // every line of the page.
+            rows += int(text.count(QStringLiteral("نقدية")));
+            static const QRegularExpression rowAmount(QStringLiteral("^1,[0-9]{3}$"));
+            for (const QString& amount : amountsIn(text))
+                if (rowAmount.match(amount).hasMatch())
+                    amounts.insert(amount);
         }
         QCOMPARE(rows, 300);
         QCOMPARE(amounts.size(), 300);

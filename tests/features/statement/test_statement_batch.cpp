@@ -116,10 +116,11 @@ private Q_SLOTS:
         QCOMPARE(outcome.files.size(), 5);
         QCOMPARE(progress.size(), 5);
         QCOMPARE(progress.last().at(0).toInt(), 5);
+        // Named for the full name: a class full of one first name stays readable.
         QCOMPARE(pdfFiles(dir.filePath("out")),
-                 (QStringList{QStringLiteral("كشف_حساب_أحمد.pdf"), QStringLiteral("كشف_حساب_أحمد_2.pdf"),
-                              QStringLiteral("كشف_حساب_سارة.pdf"), QStringLiteral("كشف_حساب_لين.pdf"),
-                              QStringLiteral("كشف_حساب_مازن.pdf")}));
+                 (QStringList{QStringLiteral("كشف_حساب_أحمد_سامر_العلي.pdf"), QStringLiteral("كشف_حساب_أحمد_سامر_العلي_2.pdf"),
+                              QStringLiteral("كشف_حساب_سارة_سامر_العلي.pdf"), QStringLiteral("كشف_حساب_لين_سامر_العلي.pdf"),
+                              QStringLiteral("كشف_حساب_مازن_سامر_العلي.pdf")}));
         for (int i = 0; i < students.size(); ++i)
             QVERIFY2(pdfText(outcome.files[i]).contains(students[i].fullName()), qPrintable(outcome.files[i]));
     }
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.files.size(), 1);
         QCOMPARE(dialog.progressBar()->maximum(), 12);
         const QStringList left = pdfFiles(dir.path());
-        QCOMPARE(left, QStringList{QStringLiteral("كشف_حساب_طالب_1.pdf")});
+        QCOMPARE(left, QStringList{QStringLiteral("كشف_حساب_طالب_1_سامر_العلي.pdf")});
         QVERIFY(pdfText(QDir(dir.path()).filePath(left.constFirst())).contains(students[0].fullName()));
     }
 
@@ -203,6 +204,7 @@ private Q_SLOTS:
         }
         m_stageCount = outcome.total;
         m_first = students.constFirst();
+        m_stageStudents = students;
     }
 
     // The same from the command line, and one student's statement.
@@ -239,6 +241,54 @@ private Q_SLOTS:
         QVERIFY(pdfText(dir.filePath("one.pdf")).contains(printedName(m_first)));
         QCOMPARE(QString::fromUtf8(single.readAllStandardOutput()).trimmed(), dir.filePath("one.pdf"));
 
+        // One student by full name; a name several students share lists
+        // them with their ids and writes nothing.
+        QProcess byName;
+        byName.setProcessEnvironment(environment);
+        byName.start(VESTRA_CLIENT_BINARY, {"statement", "--server", m_server.baseUrl(), "--user", VestraServerProcess::userName,
+                                            "--student", m_first.fullName(), "--out", dir.filePath("by-name.pdf")});
+        QVERIFY(byName.waitForFinished(60000));
+        QVERIFY2(byName.exitCode() == 0, byName.readAllStandardError().constData());
+        QVERIFY(pdfText(dir.filePath("by-name.pdf")).contains(printedName(m_first)));
+        QString shared;
+        for (const Student& one : m_stageStudents)
+            for (const Student& other : m_stageStudents)
+                if (one.id != other.id && one.lastName == other.lastName && shared.isEmpty())
+                    shared = one.lastName;
+        QVERIFY2(!shared.isEmpty(), "no two seeded students share a family name");
+        QProcess several;
+        several.setProcessEnvironment(environment);
+        several.start(VESTRA_CLIENT_BINARY, {"statement", "--server", m_server.baseUrl(), "--user", VestraServerProcess::userName,
+                                             "--student", shared, "--out", dir.filePath("several.pdf")});
+        QVERIFY(several.waitForFinished(60000));
+        QCOMPARE(several.exitCode(), 1);
+        QVERIFY(!QFile::exists(dir.filePath("several.pdf")));
+        const QString listed = QString::fromUtf8(several.readAllStandardError());
+        int sharing = 0;
+        for (const Student& one : m_stageStudents) {
+            if (one.lastName == shared) {
+                ++sharing;
+                QVERIFY2(listed.contains(one.id), qPrintable(listed));
+            }
+        }
+        QVERIFY(sharing >= 2);
+
+        // Help: the commands' own, and the program's names them.
+        for (const QStringList& arguments : {QStringList{"statement", "--help"}, QStringList{"statements", "-h"}}) {
+            QProcess help;
+            help.start(VESTRA_CLIENT_BINARY, arguments);
+            QVERIFY(help.waitForFinished(30000));
+            QCOMPARE(help.exitCode(), 0);
+            const QString text = QString::fromUtf8(help.readAllStandardOutput());
+            QVERIFY2(text.contains("--student ID|NAME") && text.contains("--stage ID"), qPrintable(text));
+        }
+        QProcess programHelp;
+        programHelp.start(VESTRA_CLIENT_BINARY, {"--help"});
+        QVERIFY(programHelp.waitForFinished(30000));
+        QCOMPARE(programHelp.exitCode(), 0);
+        const QString programText = QString::fromUtf8(programHelp.readAllStandardOutput());
+        QVERIFY(programText.contains("vestra statements") && programText.contains("vestra statement "));
+
         // Wrong password and bad usage fail with a message.
         environment.insert("VESTRA_PASSWORD", "wrong-password");
         QProcess refused;
@@ -258,6 +308,7 @@ private Q_SLOTS:
 private:
     int m_stageCount = 0;
     Student m_first;
+    QList<Student> m_stageStudents;
 };
 
 QTEST_MAIN(TestStatementBatch)

@@ -6,8 +6,12 @@
 #include "shared/widgets/app_header_button.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
+#include "support/system_print_dialog.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfSelection>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +134,87 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), page.pdf());
         QVERIFY(page.pdf().startsWith("%PDF"));
+    }
+
+    // The real last step: Qt's print dialog, answered with its PDF printer
+    // and a file, then the printed file read back: every page, the
+    // student's name as text (not page pictures), the button usable again,
+    // little memory used. Cancelling the dialog prints nothing and frees
+    // the button too.
+    void printsThroughTheSystemDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("printed to a PDF file") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void printsThroughTheSystemDialog()
+    {
+        QFETCH(bool, accept);
+        StatementPreviewPage page(student(84), a4());
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        const int pages = page.document()->pageCount();
+        QVERIFY(pages >= 2);
+        const QString target = m_dir.filePath(QStringLiteral("printed-%1.pdf").arg(accept));
+        QFile::remove(target);
+        const long before = residentKilobytes();
+
+        auto printing = page.print();
+        QTRY_VERIFY(shownPrintDialog());
+        QVERIFY(page.isPrinting());
+        QVERIFY(!page.printButton()->isEnabled());
+        if (accept)
+            QVERIFY(printToPdfFile(shownPrintDialog(), target));
+        else
+            shownPrintDialog()->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isPrinting(), 20000);
+        QVERIFY(page.printButton()->isEnabled());
+        if (!accept) {
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        const long grown = residentKilobytes() - before;
+        QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(grown)));
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray printed = file.readAll();
+        // Text, not a picture per page: about the size of the saved document.
+        QVERIFY2(printed.size() < 4 * page.pdf().size(),
+                 qPrintable(QStringLiteral("%1 bytes printed, %2 saved").arg(printed.size()).arg(page.pdf().size())));
+        QByteArray bytes = printed;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document.pageCount(), pages);
+        const auto text = [&document](int index) {
+            return document.getAllText(index).text().normalized(QString::NormalizationForm_KC);
+        };
+        QVERIFY2(text(0).contains(QStringLiteral("ليلي مريم مصطفي الحلبي")), qPrintable(text(0)));
+        QVERIFY(text(pages - 1).contains(QStringLiteral("صفحة %1 من %1").arg(pages)));
+        // Same issue date and time as the preview shown.
+        const QString issued = page.document()->getAllText(0).text().normalized(QString::NormalizationForm_KC);
+        const QRegularExpression dateTime(QStringLiteral("\\d{4}/\\d{2}/\\d{2}"));
+        QCOMPARE(dateTime.match(text(0)).captured(), dateTime.match(issued).captured());
+    }
+
+    // Two quick presses open one dialog.
+    void oneDialogAtATime()
+    {
+        StatementPreviewPage page(student(), a4());
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), StatementPreviewPage::Area::Pages, 20000);
+        auto first = page.print();
+        auto second = page.print();
+        QTRY_VERIFY(shownPrintDialog());
+        int dialogs = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            dialogs += qobject_cast<QPrintDialog*>(widget) != nullptr;
+        QCOMPARE(dialogs, 1);
+        shownPrintDialog()->reject();
+        QTRY_VERIFY(!page.isPrinting());
     }
 
     void missingFontShowsTheFailureInPlaceOfThePages()

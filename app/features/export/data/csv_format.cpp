@@ -12,6 +12,16 @@ QByteArray field(const QString& value)
     return '"' + utf8 + '"';
 }
 
+QString guardedText(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front();
+    const bool formula = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'
+                         || first == u'\r';
+    return formula ? QStringLiteral("'") + value : value;
+}
+
 QByteArray line(const QStringList& fields)
 {
     QByteArray out;

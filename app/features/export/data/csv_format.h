@@ -14,6 +14,12 @@ inline const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QByteArray field(const QString& value);
 
+// A text cell that a spreadsheet must not run: a value starting with "=",
+// "+", "-", "@", a tab or a carriage return gets a leading apostrophe (the
+// usual guard; the cell then shows the text as typed). Numbers are written
+// as they are, not through this.
+QString guardedText(const QString& value);
+
 // The fields joined by commas, ended by CRLF.
 QByteArray line(const QStringList& fields);
 

@@ -27,22 +27,27 @@ QString plainAmount(double value)
     return QString::number(static_cast<qint64>(std::llround(value)));
 }
 
+// Text cells are guarded against running as formulas; amounts stay numbers
+// (a credit is a negative number, not a formula).
 QStringList studentRow(const Student& s)
 {
-    return {s.fullName(),
-            s.gradeName(),
-            s.sectionName.value_or(QString()),
-            s.fatherPhone.value_or(QString()),
-            s.motherPhone.value_or(QString()),
+    using Csv::guardedText;
+    return {guardedText(s.fullName()),
+            guardedText(s.gradeName()),
+            guardedText(s.sectionName.value_or(QString())),
+            guardedText(s.fatherPhone.value_or(QString())),
+            guardedText(s.motherPhone.value_or(QString())),
             plainAmount(s.netAmount),
             plainAmount(s.paidAmount),
             plainAmount(s.remainingAmount),
-            Installment::labelForStatus(s.paymentStatus)};
+            guardedText(Installment::labelForStatus(s.paymentStatus))};
 }
 
 QStringList installmentRow(const Installment& item)
 {
-    return {item.studentFullName, item.gradeLabel, item.statusLabel, plainAmount(item.remainingAmount)};
+    using Csv::guardedText;
+    return {guardedText(item.studentFullName), guardedText(item.gradeLabel), guardedText(item.statusLabel),
+            plainAmount(item.remainingAmount)};
 }
 
 QueryParams pageQuery(int page)

@@ -235,7 +235,7 @@ private Q_SLOTS:
     void offlineFilterUsesTheWholeListsSummary()
     {
         Fixture f(closedAddress());
-        runTask(f.local->cacheInstallments(records(1, 40), true));
+        runTask(f.local->cacheInstallments(records(1, 40)));
         const Result<InstallmentsData> partial = f.list(partialLabel, 1);
         QVERIFY(partial);
         QCOMPARE(partial->records.size(), 14); // ids 1, 4, ..., 40 (i % 3 == 1)
@@ -307,7 +307,8 @@ private Q_SLOTS:
         QVERIFY(f.list(all, 1));
         QTRY_COMPARE(f.cachedIds(), range(100, 20));
         // A search or a filter is not kept; a later page of the whole list
-        // extends the copy; page 1 replaces it.
+        // extends the copy; page 1 again updates its rows where they stand
+        // (a copy of the whole school is not cut back to one page).
         QVERIFY(f.list(all, 1, QStringLiteral("طالب")));
         QVERIFY(f.list(partialLabel, 1));
         QVERIFY(f.list(all, 2));
@@ -315,19 +316,79 @@ private Q_SLOTS:
         QVERIFY(f.list(all, 3));
         QTRY_COMPARE(f.cachedIds().size(), 60);
         QVERIFY(f.list(all, 1));
-        QTRY_COMPARE(f.cachedIds(), range(100, 20));
+        QTest::qWait(100);
+        QCOMPARE(f.cachedIds(), range(100, 20) + range(200, 20) + range(300, 20));
     }
 
-    void copyHoldsAtMost500()
+    // Pages merge by account id with no limit on the copy; the whole list
+    // written by a mirror round replaces it.
+    void copyMergesPagesAndMirrorReplaces()
     {
         Fixture f(closedAddress());
-        runTask(f.local->cacheInstallments(records(1, 300), true));
-        runTask(f.local->cacheInstallments(records(301, 300), false));
-        QCOMPARE(f.cachedIds(), range(1, 500));
-        runTask(f.local->cacheInstallments(records(601, 20), false));
-        QCOMPARE(f.cachedIds(), range(1, 500));
-        runTask(f.local->cacheInstallments(records(7, 2), true));
-        QCOMPARE(f.cachedIds(), range(7, 2));
+        runTask(f.local->cacheInstallments(records(1, 300)));
+        runTask(f.local->cacheInstallments(records(301, 300)));
+        QCOMPARE(f.cachedIds(), range(1, 600));
+        InstallmentsData changed = records(7, 2);
+        changed.records[0].remainingAmount = 5;
+        runTask(f.local->cacheInstallments(changed));
+        QCOMPARE(f.cachedIds(), range(1, 600));
+        QCOMPARE(f.cachedCopy()->records[6].remainingAmount, 5.0);
+        QCOMPARE(f.cachedCopy()->totalRemainingAmount, 123456.0);
+
+        InstallmentsData whole = records(1000, 2500);
+        whole.totalRecordCount = 2500;
+        whole.totalRemainingAmount = 42;
+        runTask(f.local->mirrorInstallments(whole));
+        QCOMPARE(f.cachedIds(), range(1000, 2500));
+        QCOMPARE(f.cachedCopy()->totalRecordCount, 2500);
+        QCOMPARE(f.cachedCopy()->totalRemainingAmount, 42.0);
+    }
+
+    // A recorded payment updates the paid account in the copy: the server's
+    // figures when its answer has them, else the remaining amount less the
+    // payment; the summary follows; other accounts and a missing copy stay.
+    void paymentUpdatesTheCopy_data()
+    {
+        QTest::addColumn<int>("account");     // account i owes 10 × i: 2 is unpaid, 4 partial
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("answered");   // the server's figures came back
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("unpaid");
+        QTest::newRow("partly paid, server's figures") << 4 << 15.0 << true << 20.0 << "partial" << qint64(14);
+        QTest::newRow("unpaid becomes partial") << 2 << 10.0 << false << 10.0 << "partial" << qint64(13);
+        QTest::newRow("paid up") << 4 << 40.0 << false << 0.0 << "paid" << qint64(14);
+        QTest::newRow("unknown account") << 999 << 10.0 << false << -1.0 << "" << qint64(14);
+    }
+    void paymentUpdatesTheCopy()
+    {
+        QFETCH(int, account);
+        QFETCH(double, amount);
+        QFETCH(bool, answered);
+        Fixture f(closedAddress());
+        runTask(f.local->applyPayment(QString::number(account), amount, std::nullopt)); // no copy yet: nothing
+        QVERIFY(!f.cachedCopy());
+        runTask(f.local->cacheInstallments(records(1, 40)));
+        std::optional<Installment> after;
+        if (answered)
+            after = Installment{QString::number(account), {}, {}, {}, QStringLiteral("partial"),
+                                Installment::labelForStatus(QStringLiteral("partial")), 20.0};
+        runTask(f.local->applyPayment(QString::number(account), amount, after));
+        const InstallmentsData copy = *f.cachedCopy();
+        QCOMPARE(copy.records.size(), 40);
+        QTEST(copy.unpaidStudentsCount, "unpaid");
+        const qsizetype index = account - 1;
+        if (index >= copy.records.size()) {
+            QCOMPARE(copy.totalRemainingAmount, 123456.0);
+            return;
+        }
+        const Installment& paid = copy.records[index];
+        QTEST(paid.remainingAmount, "remaining");
+        QTEST(paid.paymentStatus, "status");
+        QCOMPARE(paid.statusLabel, Installment::labelForStatus(paid.paymentStatus));
+        QCOMPARE(paid.studentFullName, QStringLiteral("طالب %1").arg(account));
+        QCOMPARE(copy.totalRemainingAmount, 123456.0 - (10.0 * account - paid.remainingAmount));
+        QCOMPARE(copy.records[index + 1], records(account + 1, 1).records[0]);
     }
 
     // The real server's shapes, filters and pages (45 seeded students).

@@ -173,7 +173,7 @@ private Q_SLOTS:
         m_fake.on("POST", "/api/payments", FakeResponse::json(status, body.toStdString()));
         Fixture f(status == 0 ? QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort())
                               : m_fake.baseUrl());
-        runTask(f.local->cacheInstallments(onePage(), true));
+        runTask(f.local->cacheInstallments(onePage()));
         const int version = DataVersion::value();
         QCOMPARE(errorOf(f.pay(account(QStringLiteral("7"), QStringLiteral("3")), QStringLiteral("1"), 10.0)), message);
         QVERIFY(f.hasCopy());
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(PaymentBloc::notificationTextOf(message), shown);
     }
 
-    // The real server: a payment recorded (the copy dropped, DataVersion
+    // The real server: a payment recorded (the copy updated, DataVersion
     // moved, the list shows the new remaining amount), the same request
     // repeated answered with the recorded payment, and a receipt number
     // taken by another payment refused.
@@ -224,8 +224,16 @@ private Q_SLOTS:
 
         const int version = DataVersion::value();
         QVERIFY(std::holds_alternative<PaymentSuccess>(f.pay(first, QStringLiteral("880001"), 1000.0)));
-        QVERIFY(!f.hasCopy());
         QCOMPARE(DataVersion::value(), version + 1);
+        // The offline copy is brought in line (not dropped): the paid account
+        // shows the server's new figures even without the server.
+        const auto cachedRemainingOf = [&](const QString& accountId) {
+            for (const Installment& item : f.cachedCopy().value_or(InstallmentsData{}).records)
+                if (item.accountId == accountId)
+                    return item.remainingAmount;
+            return -1.0;
+        };
+        QCOMPARE(cachedRemainingOf(first.accountId), first.remainingAmount - 1000);
 
         auto remainingOf = [&](const QString& accountId) {
             const Result<InstallmentsData> page = runTask(f.repository->getInstallments(all, 1, {}));

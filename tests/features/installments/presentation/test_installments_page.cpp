@@ -41,11 +41,16 @@ class FixedRepository : public InstallmentsRepository {
 public:
     int perPage = 20;
     int pages = 3;
+    int failuresLeft = 0; // the next lists fail like an unreachable server without a copy
 
     QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            co_return fail(CacheFailure(QStringLiteral("لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً")));
+        }
         static const char* statuses[] = {"unpaid", "partial", "paid"};
         InstallmentsData data;
         const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel);
@@ -109,6 +114,43 @@ private Q_SLOTS:
         QCOMPARE(f.page->shownArea(), InstallmentsPage::Area::List);
         QCOMPARE(f.page->listModel()->entryCount(), 20);
         QVERIFY(f.page->listModel()->hasLoaderRow());
+    }
+
+    // A failed list shows its message, then comes back by itself once the
+    // server (or the copy) answers: no F5 needed.
+    void recoversByItselfAfterAFailure()
+    {
+        auto repository = std::make_shared<FixedRepository>();
+        repository->failuresLeft = 1;
+        InstallmentsPage page(repository, false);
+        page.resize(800, 800);
+        page.show();
+        QTRY_COMPARE(page.shownArea(), InstallmentsPage::Area::Error);
+        QVERIFY(page.isRetryPending());
+        QTRY_COMPARE_WITH_TIMEOUT(page.shownArea(), InstallmentsPage::Area::List, 5000);
+        QCOMPARE(page.listModel()->entryCount(), 20);
+        QVERIFY(!page.isRetryPending());
+    }
+
+    // Down or Enter in the search box moves the focus to the first account.
+    void searchBoxLeadsToTheFirstAccount_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("enter") << int(Qt::Key_Return);
+    }
+    void searchBoxLeadsToTheFirstAccount()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        QApplication::setActiveWindow(f.page.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QLineEdit* box = f.page->searchBar()->lineEdit();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key(key));
+        QTRY_VERIFY(f.page->listView()->hasFocus());
+        QCOMPARE(f.page->listView()->currentIndex().row(), 0);
     }
 
     void chosenChipSendsNothingAgain()

@@ -8,6 +8,7 @@
 #include "shared/widgets/options_sheet.h"
 #include "support/gated_calls.h"
 #include "support/screenshot.h"
+#include "support/system_print_dialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -215,8 +216,8 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(size.height(), points.height()));
     }
 
-    // A failing print step: logged, no message, the button usable again.
-    void printFailureIsQuiet()
+    // A failing print step: logged, "تعذّرت الطباعة", the button usable again.
+    void printFailureIsSaid()
     {
         Fixture f;
         ReceiptDialog::setPrintStep([](QWidget*, QByteArray, QString) -> QCoro::Task<> {
@@ -227,7 +228,56 @@ private Q_SLOTS:
         f.dialog->printButton()->click();
         QTRY_VERIFY(!f.dialog->isPrinting());
         QVERIFY(f.dialog->printButton()->isEnabled());
+        QCOMPARE(f.notifications(), QStringList{QStringLiteral("تعذّرت الطباعة")});
+    }
+
+    // The real last step: "طباعة" opens Qt's print dialog, answered with its
+    // PDF printer and a file; the file holds one page with the card's
+    // picture on it. Cancelling prints nothing. Either way the button is
+    // usable again and nothing is said.
+    void printsThroughTheSystemDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("printed to a PDF file") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void printsThroughTheSystemDialog()
+    {
+        QFETCH(bool, accept);
+        Fixture f;
+        const QString target = f.temp.filePath(QStringLiteral("printed-receipt.pdf"));
+        const long before = residentKilobytes();
+        f.dialog->printButton()->click();
+        QTRY_VERIFY(shownPrintDialog());
+        QVERIFY(f.dialog->isPrinting());
+        if (accept)
+            QVERIFY(printToPdfFile(shownPrintDialog(), target));
+        else
+            shownPrintDialog()->reject();
+        QTRY_VERIFY(!f.dialog->isPrinting());
+        QVERIFY(f.dialog->printButton()->isEnabled());
         QVERIFY(f.notifications().isEmpty());
+        QCOMPARE(QFile::exists(target), accept);
+        if (!accept)
+            return;
+        const long grown = residentKilobytes() - before;
+        QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(grown)));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(document.pageCount(), 1);
+        // The card's primary-coloured amount bar is on the paper.
+        const QImage page = document.render(0, document.pagePointSize(0).toSize());
+        int coloured = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2)
+                coloured += page.pixelColor(x, y).saturation() > 80;
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     }
 
     // Which choices "مشاركة" offers for the stored phones.

@@ -161,6 +161,11 @@ private Q_SLOTS:
             << QByteArray(R"({"payments": [{"id": 3, "amount": 10, "created_at": "2024-09-01",
                                             "receipt_number": " 12|34 "}]})")
             << QByteArray(R"({"payments": ["3|10|2024-09-01|1234"]})");
+        QTest::newRow("the payment's date before the moment it was typed")
+            << QByteArray(R"({"payments": [{"id": 4, "amount": 10, "created_at": "2026-03-01T09:00:00Z",
+                                            "payment_date": "2026-01-05", "date": "x"},
+                                           {"id": 5, "amount": 20, "created_at": "2026-03-02T09:00:00Z"}]})")
+            << QByteArray(R"({"payments": ["4|10|2026-01-05|", "5|20|2026-03-02T09:00:00Z|"]})");
         QTest::newRow("account transactions, non-object elements kept")
             << QByteArray(R"({"account": {"transactions": [{"total": 20, "date": "d"}, "7|5|x|9", 42]}})")
             << QByteArray(R"({"paidAmount": 20.0, "payments": ["|20|d|", "7|5|x|9", "42"]})");

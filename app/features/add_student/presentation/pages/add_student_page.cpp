@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
+#include "core/platform/dialog_wait.h"
 #include "core/platform/photo_files.h"
 #include "core/platform/platform_services.h"
 #include "core/routes/app_router.h"
@@ -29,7 +30,6 @@
 #include "shared/widgets/options_sheet.h"
 
 #include <QAction>
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -604,8 +604,7 @@ QCoro::Task<> AddStudentPage::_selectDate()
     auto* dialog = new BirthDateDialog(this);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<BirthDateDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await awaitDialog(dialog);
     if (!self || !guard)
         co_return;
     guard->deleteLater();

@@ -39,30 +39,58 @@ QCoro::Task<InstallmentsData> InstallmentsLocalDataSourceImpl::getCachedInstallm
     throw CacheException(cacheReadMessage);
 }
 
-QCoro::Task<> InstallmentsLocalDataSourceImpl::cacheInstallments(InstallmentsData data, bool replace)
+namespace {
+
+std::optional<Json> readCopyRow(QSqlDatabase& db)
+{
+    QSqlQuery query = Sql::exec(
+        db, QStringLiteral("SELECT CAST(json_data AS BLOB) FROM reports WHERE key = ? LIMIT 1"),
+        {InstallmentsLocalDataSourceImpl::cacheKey});
+    if (!query.next())
+        return std::nullopt;
+    const QByteArray bytes = query.value(0).toByteArray();
+    return Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+}
+
+void writeCopyRow(QSqlDatabase& db, const Json& row, qint64 cachedAt)
+{
+    Sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO reports (key, json_data, cached_at) VALUES (?, ?, ?)"),
+              {InstallmentsLocalDataSourceImpl::cacheKey,
+               QString::fromStdString(row.dump(-1, ' ', false, Json::error_handler_t::replace)), cachedAt});
+}
+
+} // namespace
+
+QCoro::Task<> InstallmentsLocalDataSourceImpl::cacheInstallments(InstallmentsData data)
 {
     const qint64 cachedAt = Clock::now().toMSecsSinceEpoch();
-    // Read, extend and write in one transaction, so two pages written close
+    // Read, merge and write in one transaction, so two pages written close
     // together both end up in the copy.
-    auto write = [data = std::move(data), replace, cachedAt](QSqlDatabase& db) {
-        Json existing;
-        if (!replace) {
-            QSqlQuery query = Sql::exec(
-                db, QStringLiteral("SELECT CAST(json_data AS BLOB) FROM reports WHERE key = ? LIMIT 1"), {cacheKey});
-            if (query.next()) {
-                const QByteArray bytes = query.value(0).toByteArray();
-                existing = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-            }
-        }
-        const Json row = installmentsCacheRow(existing, data);
-        Sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO reports (key, json_data, cached_at) VALUES (?, ?, ?)"),
-                  {cacheKey, QString::fromStdString(row.dump(-1, ' ', false, Json::error_handler_t::replace)),
-                   cachedAt});
+    auto write = [data = std::move(data), cachedAt](QSqlDatabase& db) {
+        const Json existing = readCopyRow(db).value_or(Json());
+        writeCopyRow(db, installmentsCacheRow(existing, data), cachedAt);
     };
     co_await m_database->transaction(std::move(write));
 }
 
-QCoro::Task<> InstallmentsLocalDataSourceImpl::invalidateCache()
+QCoro::Task<> InstallmentsLocalDataSourceImpl::mirrorInstallments(InstallmentsData all)
 {
-    co_await m_database->invalidateInstallmentsCache();
+    const qint64 cachedAt = Clock::now().toMSecsSinceEpoch();
+    // The JSON text is made here, off the database thread's queue of reads.
+    Json row = installmentsCopyRow(all);
+    auto write = [row = std::move(row), cachedAt](QSqlDatabase& db) { writeCopyRow(db, row, cachedAt); };
+    co_await m_database->transaction(std::move(write));
+}
+
+QCoro::Task<> InstallmentsLocalDataSourceImpl::applyPayment(QString accountId, double amount,
+                                                            std::optional<Installment> after)
+{
+    const qint64 cachedAt = Clock::now().toMSecsSinceEpoch();
+    auto write = [accountId = std::move(accountId), amount, after = std::move(after), cachedAt](QSqlDatabase& db) {
+        const std::optional<Json> row = readCopyRow(db);
+        if (!row)
+            return;
+        writeCopyRow(db, installmentsRowAfterPayment(*row, accountId, amount, after), cachedAt);
+    };
+    co_await m_database->transaction(std::move(write));
 }

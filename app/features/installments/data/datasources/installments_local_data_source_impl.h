@@ -13,9 +13,9 @@ public:
     explicit InstallmentsLocalDataSourceImpl(std::shared_ptr<DatabaseHelper> database);
 
     QCoro::Task<InstallmentsData> getCachedInstallments(QString filterLabel, int page, QString search) override;
-    QCoro::Task<> cacheInstallments(InstallmentsData data, bool replace) override;
-    // DatabaseHelper::invalidateInstallmentsCache.
-    QCoro::Task<> invalidateCache() override;
+    QCoro::Task<> cacheInstallments(InstallmentsData data) override;
+    QCoro::Task<> mirrorInstallments(InstallmentsData all) override;
+    QCoro::Task<> applyPayment(QString accountId, double amount, std::optional<Installment> after) override;
 
 private:
     std::shared_ptr<DatabaseHelper> m_database;

@@ -6,6 +6,8 @@
 #include "core/utils/json_text.h"
 #include "features/installments/domain/entities/installments_filter.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -44,6 +46,18 @@ InstallmentsData readInstallmentsPage(const Json& body)
     return page;
 }
 
+std::optional<Installment> readAccountAfterPayment(const Json& body)
+{
+    const Json& account = jsonMember(jsonMember(body, "data"), "financial_account");
+    if (!account.is_object() || !account.contains("remaining_amount"))
+        return std::nullopt;
+    try {
+        return Installment::fromJson(account);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 InstallmentsData readCachedInstallments(const Json& row, const QString& filterLabel, int page, const QString& search)
 {
     if (!row.is_object())
@@ -66,25 +80,83 @@ InstallmentsData readCachedInstallments(const Json& row, const QString& filterLa
     return data;
 }
 
+namespace {
+
+Json summaryRow(Json list, const InstallmentsData& figures)
+{
+    Json row = Json::object();
+    row["installments"] = std::move(list);
+    row["total_remaining"] = figures.totalRemainingAmount;
+    row["unpaid_count"] = figures.unpaidStudentsCount;
+    row["total_records"] = figures.totalRecordCount;
+    row["last_page"] = figures.lastPageNumber;
+    return row;
+}
+
+} // namespace
+
 Json installmentsCacheRow(const Json& existing, const InstallmentsData& page)
 {
     Json list = Json::array();
     const Json& kept = jsonMember(existing, "installments");
     if (kept.is_array())
         list = kept;
+    // Where each kept account stands, by id.
+    QHash<QString, std::size_t> position;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        position.insert(jsonText(jsonMember(list[i], "id")), i);
     for (const Installment& item : page.records) {
-        if (list.size() >= std::size_t(InstallmentsCacheLimit))
-            break;
-        list.push_back(item.toJson());
+        const auto found = position.constFind(item.accountId);
+        if (found != position.constEnd()) {
+            list[*found] = item.toJson();
+        } else {
+            position.insert(item.accountId, list.size());
+            list.push_back(item.toJson());
+        }
     }
-    while (list.size() > std::size_t(InstallmentsCacheLimit))
-        list.erase(list.size() - 1);
+    return summaryRow(std::move(list), page);
+}
 
-    Json row = Json::object();
-    row["installments"] = std::move(list);
-    row["total_remaining"] = page.totalRemainingAmount;
-    row["unpaid_count"] = page.unpaidStudentsCount;
-    row["total_records"] = page.totalRecordCount;
-    row["last_page"] = page.lastPageNumber;
-    return row;
+Json installmentsCopyRow(const InstallmentsData& all)
+{
+    Json list = Json::array();
+    for (const Installment& item : all.records)
+        list.push_back(item.toJson());
+    InstallmentsData figures = all;
+    figures.lastPageNumber = 1;
+    return summaryRow(std::move(list), figures);
+}
+
+Json installmentsRowAfterPayment(const Json& row, const QString& accountId, double amount,
+                                 const std::optional<Installment>& after)
+{
+    if (!row.is_object())
+        throw CacheException(QStringLiteral("فشل في قراءة الكاش المحلي"));
+    Json updated = row;
+    Json& list = updated["installments"];
+    if (!list.is_array())
+        return row;
+    for (Json& entry : list) {
+        if (!entry.is_object() || jsonText(jsonMember(entry, "id")) != accountId)
+            continue;
+        Installment item = Installment::fromJson(entry);
+        const QString before = item.paymentStatus;
+        const double owedBefore = item.remainingAmount;
+        if (after) {
+            item.remainingAmount = after->remainingAmount;
+            item.paymentStatus = after->paymentStatus;
+            item.statusLabel = after->statusLabel;
+        } else {
+            item.remainingAmount = owedBefore - amount;
+            item.paymentStatus = item.remainingAmount <= 0 ? QStringLiteral("paid") : QStringLiteral("partial");
+            item.statusLabel = Installment::labelForStatus(item.paymentStatus);
+        }
+        entry = item.toJson();
+        const double total = lenientReal(jsonMember(updated, "total_remaining"));
+        updated["total_remaining"] = total - (owedBefore - item.remainingAmount);
+        if (before == QLatin1String("unpaid") && item.paymentStatus != QLatin1String("unpaid"))
+            updated["unpaid_count"] = std::max<qint64>(0, lenientInteger(jsonMember(updated, "unpaid_count")) - 1);
+        break;
+    }
+    return updated;
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Reading the installments answers and the offline copy. Pure functions, so
 // tests and the fuzzer can try them on any input without a server or a file.
 
@@ -15,15 +17,33 @@
 // ServerException when "data" is not a list.
 InstallmentsData readInstallmentsPage(const Json& body);
 
+// The paid account's figures in a payment answer ("data"."financial_account":
+// its remaining amount and status), read by Installment::fromJson; nothing
+// when the answer has none or they cannot be read.
+std::optional<Installment> readAccountAfterPayment(const Json& body);
+
 // The offline copy ("installments_cache" row) as page `page` of the list that
 // `filterLabel` and `search` select: all matching records on page 1, none
 // after it; the summary figures are those of the whole copy. Throws (any
 // exception) when the row is not readable.
 InstallmentsData readCachedInstallments(const Json& row, const QString& filterLabel, int page, const QString& search);
 
-// The offline copy after one more page: `existing` (the old row, null when
-// there is none or when replacing) followed by `page`'s records, at most
-// `InstallmentsCacheLimit` of them, with `page`'s summary figures.
+// The offline copy after one more page of the whole list: `existing` (the
+// old row, null when there is none) with `page`'s records merged in by
+// account id (a record already there is replaced where it stands, a new one
+// is added at the end), and `page`'s summary figures. Nothing is dropped:
+// the copy holds the whole school once a mirror round has written it.
 Json installmentsCacheRow(const Json& existing, const InstallmentsData& page);
 
-inline constexpr int InstallmentsCacheLimit = 500;
+// The offline copy of the whole list read in one mirror round: every record
+// of `all`, in order, with its summary figures.
+Json installmentsCopyRow(const InstallmentsData& all);
+
+// The offline copy after a recorded payment of `amount` on `accountId`: the
+// record takes `after`'s remaining amount and status (the account as the
+// server's answer gives it) or, without it, its remaining amount less
+// `amount` (status "paid" at 0 or below, else "partial"); the summary's
+// remaining total and unpaid count follow. A row without that record comes
+// back unchanged. Throws when the row is not readable.
+Json installmentsRowAfterPayment(const Json& row, const QString& accountId, double amount,
+                                 const std::optional<Installment>& after);

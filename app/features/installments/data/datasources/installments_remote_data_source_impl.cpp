@@ -43,14 +43,26 @@ Json InstallmentsRemoteDataSourceImpl::paymentBody(const Installment& item, cons
     return body;
 }
 
-QCoro::Task<> InstallmentsRemoteDataSourceImpl::payAmount(Installment item, QString receiptNo, double amount,
-                                                          QDate paymentDate)
+QCoro::Task<std::optional<Installment>> InstallmentsRemoteDataSourceImpl::payAmount(Installment item, QString receiptNo,
+                                                                                   double amount, QDate paymentDate)
 {
     HttpRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/api/payments");
     request.body = paymentBody(item, receiptNo, amount, paymentDate);
-    co_await _call(std::move(request));
+    const HttpResponse response = co_await _call(std::move(request));
+    co_return readAccountAfterPayment(response.body);
+}
+
+QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallmentsMirrorPage(int page, int perPage)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/api/financial-accounts");
+    request.query.append({QStringLiteral("page"), QString::number(page)});
+    request.query.append({QStringLiteral("per_page"), QString::number(perPage)});
+    const HttpResponse response = co_await _call(std::move(request));
+    co_return readInstallmentsPage(response.body);
 }
 
 QCoro::Task<HttpResponse> InstallmentsRemoteDataSourceImpl::_call(HttpRequest request)

@@ -19,10 +19,16 @@ public:
 
     // POST "/api/payments" with "financial_account_id", "student_id",
     // "payment_date" ("yyyy-MM-dd"), "amount" (a real: 150000.0) and
-    // "receipt_number" (trimmed), in that order. The answer's body is not
-    // read. The same call repeated sends the same bytes, so a retry after a
-    // lost answer is recognised by the server as the payment it recorded.
-    QCoro::Task<> payAmount(Installment item, QString receiptNo, double amount, QDate paymentDate) override;
+    // "receipt_number" (trimmed), in that order. The account's figures are
+    // read from the answer's "data"."financial_account" (nothing when it is
+    // missing or unreadable: the payment stands). The same call repeated
+    // sends the same bytes, so a retry after a lost answer is recognised by
+    // the server as the payment it recorded.
+    QCoro::Task<std::optional<Installment>> payAmount(Installment item, QString receiptNo, double amount,
+                                                      QDate paymentDate) override;
+
+    // GET "/api/financial-accounts" with "page" and "per_page".
+    QCoro::Task<InstallmentsData> getInstallmentsMirrorPage(int page, int perPage) override;
 
     // The body of a payment request, as sent.
     static Json paymentBody(const Installment& item, const QString& receiptNo, double amount, QDate paymentDate);

@@ -16,15 +16,15 @@ namespace {
 
 // Writes a fetched page to the offline copy while the caller goes on, after
 // the write before it (`previous`) has ended, so pages land in the order they
-// were fetched (a page 2 written before its page 1 would be wiped by it); a
-// failed write only costs the copy. `done` is finished in any case.
-QCoro::Task<> cacheInOrder(std::shared_ptr<InstallmentsLocalDataSource> local, InstallmentsData data, bool replace,
+// were fetched and a payment's update is not overwritten by a page fetched
+// before it; a failed write only costs the copy. `done` is finished in any case.
+QCoro::Task<> cacheInOrder(std::shared_ptr<InstallmentsLocalDataSource> local, InstallmentsData data,
                            std::optional<QFuture<void>> previous, std::shared_ptr<QPromise<void>> done)
 {
     if (previous)
         co_await *previous;
     try {
-        co_await local->cacheInstallments(std::move(data), replace);
+        co_await local->cacheInstallments(std::move(data));
     } catch (const std::exception& error) {
         qCWarning(lcInstallments).noquote() << "⚠️ [Installments] keeping a page offline failed:" << error.what();
     }
@@ -47,7 +47,7 @@ QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallment
         // Only the whole list is kept: the offline filter and search rebuild
         // the rest from it.
         if (search.isEmpty() && filterLabel == InstallmentsFilter::all)
-            _cacheInBackground(fetched, page == 1);
+            _cacheInBackground(fetched);
         co_return fetched;
     } catch (...) {
         // Whatever went wrong at the server, the offline copy answers.
@@ -62,26 +62,34 @@ QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallment
 QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item, QString receiptNo, double amount,
                                                                  QDate paymentDate)
 {
+    std::optional<Installment> after;
     try {
-        co_await m_remote->payAmount(std::move(item), std::move(receiptNo), amount, paymentDate);
+        after = co_await m_remote->payAmount(item, std::move(receiptNo), amount, paymentDate);
+    } catch (const ServerException& error) {
+        co_return fail(ServerFailure(error.message));
+    } catch (...) {
+        co_return fail(ServerFailure(paymentFailedMessage));
+    }
+    // The payment is recorded: whatever happens to the offline copy now,
+    // the clerk is told so (a failure here once said the payment failed, and
+    // a second try would have recorded it twice).
+    try {
         if (m_lastCacheWrite) {
             const QFuture<void> pending = *m_lastCacheWrite;
             co_await pending;
         }
-        co_await m_local->invalidateCache();
-        DataVersion::increment();
-        co_return Unit{};
-    } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
-    } catch (...) {
+        co_await m_local->applyPayment(item.accountId, amount, std::move(after));
+    } catch (const std::exception& error) {
+        qCWarning(lcInstallments).noquote() << "⚠️ [Installments] the offline copy missed a payment:" << error.what();
     }
-    co_return fail(ServerFailure(paymentFailedMessage));
+    DataVersion::increment();
+    co_return Unit{};
 }
 
-void InstallmentsRepositoryImpl::_cacheInBackground(InstallmentsData data, bool replace)
+void InstallmentsRepositoryImpl::_cacheInBackground(InstallmentsData data)
 {
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     std::optional<QFuture<void>> previous = std::exchange(m_lastCacheWrite, done->future());
-    cacheInOrder(m_local, std::move(data), replace, std::move(previous), std::move(done));
+    cacheInOrder(m_local, std::move(data), std::move(previous), std::move(done));
 }

@@ -18,18 +18,20 @@ public:
     InstallmentsRepositoryImpl(std::shared_ptr<InstallmentsRemoteDataSource> remote,
                                std::shared_ptr<InstallmentsLocalDataSource> local);
 
-    // Server first; an unfiltered, unsearched page is written to the offline
-    // copy without waiting (page 1 replaces it, later pages extend it).
+    // Server first; an unfiltered, unsearched page is merged into the offline
+    // copy without waiting.
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override;
 
     // Server, then (after any copy write still under way, which would bring
-    // the old figures back) the copy dropped, then DataVersion.
+    // the old figures back) the paid account updated in the offline copy,
+    // then DataVersion. Once the server has recorded the payment it is a
+    // success, whatever the copy's write does.
     QCoro::Task<Result<Unit>> payAmount(Installment item, QString receiptNo, double amount,
                                         QDate paymentDate) override;
 
 private:
     // Starts writing a page to the offline copy, after the writes before it.
-    void _cacheInBackground(InstallmentsData data, bool replace);
+    void _cacheInBackground(InstallmentsData data);
 
     std::shared_ptr<InstallmentsRemoteDataSource> m_remote;
     std::shared_ptr<InstallmentsLocalDataSource> m_local;

@@ -16,6 +16,7 @@
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_notification.h"
+#include "shared/lifecycle/retry_backoff.h"
 #include "shared/widgets/app_search_bar.h"
 
 #include <QHBoxLayout>
@@ -108,8 +109,11 @@ QWidget* InstallmentsPage::_buildChips()
 
 QWidget* InstallmentsPage::_buildListArea()
 {
+    m_retry = new RetryBackoff([this] { _fetch(); }, this);
     m_model = new InstallmentsListModel(this);
     m_listView = new InstallmentsListView(m_model);
+    // Down or Enter in the search box: on to the first result.
+    connect(m_searchBar, &AppSearchBar::resultsWanted, m_listView, [view = m_listView] { view->focusFirstCard(); });
     m_listView->setEmptyText(emptyText);
     connect(m_listView, &InstallmentsListView::installmentActivated, this, &InstallmentsPage::_openPaymentSheet);
     connect(m_listView, &CardListView::refreshRequested, this, &InstallmentsPage::_fetch);
@@ -128,8 +132,14 @@ void InstallmentsPage::_bindShortcuts()
     }
 }
 
+bool InstallmentsPage::isRetryPending() const
+{
+    return m_retry->isPending();
+}
+
 void InstallmentsPage::_fetch()
 {
+    m_retry->cancel();
     _bloc->add(FetchInstallments{_selectedFilter, _searchText});
 }
 
@@ -170,8 +180,10 @@ void InstallmentsPage::_onStateChanged()
             m_listView->scrollToTop();
         }
         m_area->showArea(Area::List);
+        m_retry->succeeded();
     } else if (const auto* error = std::get_if<InstallmentsError>(&state)) {
         m_area->showError(error->errorMessage);
+        m_retry->failed();
     } else {
         m_area->showArea(std::holds_alternative<InstallmentsLoading>(state) ? Area::Loading : Area::Blank);
     }

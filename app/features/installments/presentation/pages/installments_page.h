@@ -16,6 +16,7 @@ class InstallmentsBloc;
 class InstallmentsListModel;
 class InstallmentsListView;
 class InstallmentsRepository;
+class RetryBackoff;
 
 // The installments screen: the students' accounts with what each still
 // owes, filtered by the four payment chips and searched by name, a list on
@@ -29,8 +30,10 @@ class InstallmentsRepository;
 // list refreshes in place. Without an opener a short notice says that
 // payment entry is coming.
 //
-// Refreshes: pull-to-refresh and F5, after the payment sheet, and when the
-// program returns to the foreground while this page is on top.
+// Refreshes: pull-to-refresh and F5, after the payment sheet, when the
+// program returns to the foreground while this page is on top, and by
+// itself after a failed list (RetryBackoff), so the list comes back once the
+// server or the offline copy answers again.
 // Keyboard: arrows move through the accounts, Enter opens the payment sheet,
 // Ctrl+F search, F5 refresh, Escape back (page with a back arrow).
 class InstallmentsPage : public QWidget {
@@ -64,6 +67,7 @@ public:
     std::shared_ptr<InstallmentsBloc> bloc() const { return _bloc; }
     Area shownArea() const { return m_area->shownArea(); }
     QString errorText() const { return m_area->errorText(); }
+    bool isRetryPending() const;
 
     AppHeader* header() const { return m_header; }
     AppSearchBar* searchBar() const { return m_searchBar; }
@@ -95,6 +99,7 @@ private:
     std::shared_ptr<InstallmentsBloc> _bloc;
     PaymentSheetOpener m_opener;
     bool m_newListAsked = false;
+    RetryBackoff* m_retry = nullptr;
 
     AppHeader* m_header = nullptr;
     AppSearchBar* m_searchBar = nullptr;

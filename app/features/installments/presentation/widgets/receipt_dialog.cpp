@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
+#include "core/platform/dialog_wait.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/clock.h"
 #include "core/utils/logging.h"
@@ -28,7 +29,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <chrono>
@@ -342,17 +342,21 @@ QCoro::Task<> ReceiptDialog::_printReceipt()
     QPointer<ReceiptDialog> self(this);
     const QString name = documentNameFor(info.receiptNo);
     const PrintStep step = printStep() ? printStep() : PrintStep(&ReceiptDialog::printWithSystemDialog);
+    bool failed = false;
     try {
         const QImage image = co_await _capture();
         if (self && !image.isNull())
             co_await step(self, receiptPdf(image), name);
     } catch (const std::exception& error) {
         qCWarning(lcUi).noquote() << QStringLiteral("خطأ في الطباعة: ") + QString::fromUtf8(error.what());
+        failed = true;
     }
     if (!self)
         co_return;
     _isPrinting = false;
     _applyButtons();
+    if (failed)
+        showAppNotification(parentWidget(), QStringLiteral("تعذّرت الطباعة"), AppNotificationType::error);
 }
 
 QCoro::Task<> ReceiptDialog::printWithSystemDialog(QWidget* parent, QByteArray pdf, QString documentName)
@@ -372,26 +376,31 @@ QCoro::Task<> ReceiptDialog::printWithSystemDialog(QWidget* parent, QByteArray p
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("طباعة الوصل"));
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await awaitDialog(dialog);
     if (result != QDialog::Accepted)
         co_return;
-    // Whatever paper was chosen: the one page, centred and scaled to fit.
+    // Whatever paper was chosen: the one page, centred at the top and scaled
+    // to fit. The page is the picture of the card; it is drawn back at the
+    // density it was captured at (no finer detail exists), and the printer
+    // scales it.
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw std::runtime_error("the printer could not be started");
-    const QRect area = printer->pageLayout().paintRectPixels(printer->resolution()).translated(
-        -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
+    const QRect paintRect = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QRect area(QPoint(0, 0), paintRect.size());
     const QSizeF points = document->pagePointSize(0);
-    const QSize fitted = points.toSize().scaled(area.size(), Qt::KeepAspectRatio);
-    // Rendered at no more than 300 dots per inch of paper (the capture holds
-    // no finer detail) and stretched by the printer.
-    const qreal dots = std::min(1.0, 300.0 / printer->resolution());
-    const QImage page = document->render(0, (QSizeF(fitted) * dots).toSize());
+    const QSize captured = (points * (2.5 / 0.2645)).toSize();
+    const QImage page = document->render(0, captured);
+    if (page.isNull()) {
+        painter.end();
+        throw std::runtime_error("the receipt page could not be drawn");
+    }
+    const QSize fitted = captured.scaled(area.size(), Qt::KeepAspectRatio);
     const QRect target(area.x() + (area.width() - fitted.width()) / 2, area.y(), fitted.width(), fitted.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, page);
-    painter.end();
+    if (!painter.end())
+        throw std::runtime_error("the printer did not take the page");
 }
 
 // ---- share ----

@@ -64,8 +64,9 @@ class ReceiptDialog : public HostOverlay {
     Q_OBJECT
 public:
     // Prints `pdf` (one page) under `documentName`; throws std::exception when
-    // printing fails. By default: the system print dialog, then the page
-    // scaled to fit whatever paper was chosen.
+    // printing fails (the receipt then says "تعذّرت الطباعة" and the button is
+    // usable again). By default: the system print dialog, then the page
+    // scaled to fit whatever paper was chosen; cancelling prints nothing.
     using PrintStep = std::function<QCoro::Task<>(QWidget* parent, QByteArray pdf, QString documentName)>;
     static void setPrintStep(PrintStep step); // empty: the default again
     static QCoro::Task<> printWithSystemDialog(QWidget* parent, QByteArray pdf, QString documentName);

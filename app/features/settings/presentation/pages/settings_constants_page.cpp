@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/di/service_locator.h"
+#include "core/platform/dialog_wait.h"
 #include "core/routes/navigator.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/system_lists/system_list_fallbacks.h"
@@ -20,7 +21,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
 
 namespace {
 
@@ -231,8 +231,7 @@ QCoro::Task<> SettingsConstantsPage::_confirmDelete(SystemListCard* card, int ro
     QPointer<SettingsConstantsPage> self(this);
     QPointer<SystemListCard> cardGuard(card);
     QPointer<ConfirmDialog> guard(dialog);
-    dialog->open();
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    const int answer = co_await awaitDialog(dialog);
     if (guard)
         guard->deleteLater();
     if (!self || !cardGuard)

@@ -2,8 +2,10 @@
 
 #include "core/constants/app_colors.h"
 #include "core/pdf/pdf_helper.h"
+#include "core/platform/dialog_wait.h"
 #include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 #include "core/utils/responsive.h"
 #include "shared/widgets/app_header.h"
@@ -12,23 +14,24 @@
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/circular_progress_indicator.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 StatementPreviewPage::StatementPreviewPage(Student student, std::optional<QPageLayout> format, QWidget* parent)
-    : QWidget(parent), m_student(std::move(student)), m_format(format.value_or(PdfHelper::defaultPageFormat()))
+    : QWidget(parent), m_student(std::move(student)), m_format(format.value_or(PdfHelper::defaultPageFormat())),
+      m_issuedAt(Clock::now())
 {
     setObjectName(QStringLiteral("statementPreviewPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -136,7 +139,7 @@ QString StatementPreviewPage::errorText() const
 QCoro::Task<> StatementPreviewPage::_build()
 {
     QPointer<StatementPreviewPage> self(this);
-    const StatementPdf pdf = co_await PdfHelper::generateStatementPdf(m_format, m_student);
+    const StatementPdf pdf = co_await PdfHelper::generateStatementPdf(m_format, m_student, m_issuedAt);
     if (!self) // the page was closed meanwhile
         co_return;
     if (!pdf) {
@@ -163,7 +166,7 @@ void StatementPreviewPage::_show(Area area)
                       : area == Area::Pages ? static_cast<QWidget*>(m_view)
                                             : m_loading;
     m_stack->setCurrentWidget(widget);
-    m_print->setEnabled(area == Area::Pages);
+    m_print->setEnabled(area == Area::Pages && !m_printing);
     m_share->setEnabled(area == Area::Pages);
     Q_EMIT areaChanged(area);
 }
@@ -189,8 +192,10 @@ QCoro::Task<std::optional<QString>> StatementPreviewPage::share()
 
 QCoro::Task<> StatementPreviewPage::print()
 {
-    if (m_document->status() != QPdfDocument::Status::Ready)
+    if (m_printing || m_document->status() != QPdfDocument::Status::Ready)
         co_return;
+    m_printing = true;
+    m_print->setEnabled(false);
     QPointer<StatementPreviewPage> self(this);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(m_format);
@@ -199,26 +204,50 @@ QCoro::Task<> StatementPreviewPage::print()
     auto* dialog = new QPrintDialog(printer.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("طباعة كشف الحساب"));
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!self || result != QDialog::Accepted)
+    const int result = co_await awaitDialog(dialog);
+    if (!self)
         co_return;
-    QPainter painter;
-    if (!painter.begin(printer.get())) {
+    if (result != QDialog::Accepted) {
+        _finishPrinting();
+        co_return;
+    }
+
+    // The window keeps painting while a worker prints; a long statement
+    // shows its progress, with cancel, once it has taken a second.
+    auto progress = std::make_shared<StatementPrintProgress>();
+    auto* box = new QProgressDialog(QStringLiteral("جارٍ طباعة كشف الحساب..."), QStringLiteral("إلغاء"), 0, 0, this);
+    box->setObjectName(QStringLiteral("statementPrintProgress"));
+    box->setWindowTitle(QStringLiteral("طباعة كشف الحساب"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(1000);
+    box->setAutoReset(false);
+    box->setAutoClose(false);
+    connect(box, &QProgressDialog::canceled, box, [progress] { progress->cancelRequested = true; });
+    auto* ticker = new QTimer(box);
+    connect(ticker, &QTimer::timeout, box, [box, progress] {
+        if (progress->pageCount > 0 && box->maximum() != progress->pageCount)
+            box->setMaximum(progress->pageCount);
+        box->setValue(progress->pagesPrinted);
+    });
+    ticker->start(100);
+    QPointer<QProgressDialog> boxGuard(box);
+    const StatementPrintResult printed =
+        co_await PdfHelper::printStatement(printer, m_student, m_issuedAt, progress);
+    if (boxGuard)
+        boxGuard->deleteLater();
+    if (!self)
+        co_return;
+    _finishPrinting();
+    if (printed.outcome == StatementPrintResult::Failed) {
+        qCWarning(lcPdf).noquote() << QStringLiteral("❌ [PDF] Statement print failed: ") + printed.error;
         showAppNotification(this, QStringLiteral("تعذّرت الطباعة"), AppNotificationType::error);
-        co_return;
     }
-    const int first = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
-    const int last = printer->toPage() > 0 ? printer->toPage() - 1 : m_document->pageCount() - 1;
-    const QRect target = printer->pageLayout().paintRectPixels(printer->resolution());
-    for (int page = first; page <= last && page < m_document->pageCount(); ++page) {
-        if (page > first)
-            printer->newPage();
-        // The page already carries its margins: it fills the whole sheet.
-        const QRect sheet(-target.topLeft(), printer->pageLayout().fullRectPixels(printer->resolution()).size());
-        painter.drawImage(sheet, m_document->render(page, sheet.size()));
-    }
-    painter.end();
+}
+
+void StatementPreviewPage::_finishPrinting()
+{
+    m_printing = false;
+    m_print->setEnabled(shownArea() == Area::Pages);
 }
 
 void StatementPreviewPage::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QBuffer>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QPageLayout>
 #include <QWidget>
 
@@ -20,7 +21,9 @@ class QStackedWidget;
 // A student's account statement on screen: the title bar "كشف حساب — "
 // with the first name and a back control, a progress ring while the
 // document is built, then its pages (Qt PDF), with print (the system print
-// dialog) and share (the platform's file sharing) actions. A build failure
+// dialog, then the same layout painted straight onto the printer on a
+// worker thread, with a progress window and cancel when it takes over a
+// second) and share (the platform's file sharing) actions. A build failure
 // shows its message in place of the pages. On desktop widths the pages take
 // the middle 60 % of the width.
 //
@@ -51,8 +54,11 @@ public:
     // Hands a copy of the document to the platform's sharing (a temporary
     // file named fileName()). Completes with where it went, if anywhere.
     QCoro::Task<std::optional<QString>> share();
-    // Opens the system print dialog and prints the pages.
+    // Opens the system print dialog and prints the statement as previewed
+    // (same issue date) on the paper chosen there. One run at a time; a
+    // failure says "تعذّرت الطباعة".
     QCoro::Task<> print();
+    bool isPrinting() const { return m_printing; }
 
 Q_SIGNALS:
     // The document was built (or failed): the area shown changed.
@@ -64,11 +70,14 @@ protected:
 private:
     QCoro::Task<> _build();
     void _show(Area area);
+    void _finishPrinting();
     void _applyWindowClass();
     void _close();
 
     Student m_student;
     QPageLayout m_format;
+    QDateTime m_issuedAt; // the preview's and the printout's issue date
+    bool m_printing = false;
     QByteArray m_pdf;
     QBuffer m_buffer;
     AppHeader* m_header = nullptr;

@@ -7,19 +7,10 @@
 
 #include <QSet>
 
-#include <exception>
-#include <stdexcept>
 
 namespace {
-
 const QString failedMessage = QStringLiteral("تعذرت مزامنة قائمة الطلاب");
-
-// stop() came while the round waited.
-struct RoundAbandoned : std::runtime_error {
-    RoundAbandoned() : std::runtime_error("the round was stopped") {}
-};
-
-} // namespace
+}
 
 std::shared_ptr<StudentsMirror> StudentsMirror::create(std::shared_ptr<StudentsRemoteDataSource> remote,
                                                        std::shared_ptr<StudentsLocalDataSource> local,
@@ -32,84 +23,39 @@ std::shared_ptr<StudentsMirror> StudentsMirror::create(std::shared_ptr<StudentsR
 StudentsMirror::StudentsMirror(std::shared_ptr<StudentsRemoteDataSource> remote,
                                std::shared_ptr<StudentsLocalDataSource> local, std::chrono::milliseconds interval,
                                int pageSize)
-    : m_remote(std::move(remote)), m_local(std::move(local)), m_interval(interval), m_pageSize(qMax(1, pageSize))
+    : OfflineMirror(interval, QStringLiteral("Students")), m_remote(std::move(remote)), m_local(std::move(local)),
+      m_pageSize(qMax(1, pageSize))
 {
-    m_timer.setInterval(m_interval);
-    connect(&m_timer, &QTimer::timeout, this, &StudentsMirror::requestRound);
 }
 
-void StudentsMirror::start()
+QCoro::Task<> StudentsMirror::scheduledRound()
 {
-    m_active = true;
-    m_timer.start();
-    requestRound();
-}
-
-void StudentsMirror::stop()
-{
-    m_active = false;
-    m_again = false;
-    m_timer.stop();
-    ++m_generation;
-}
-
-void StudentsMirror::requestRound()
-{
-    if (!m_active)
-        return;
-    if (m_running) {
-        m_again = true;
-        return;
-    }
-    _runScheduled();
-}
-
-QCoro::Task<> StudentsMirror::_runScheduled()
-{
-    const auto self = shared_from_this();
-    do {
-        m_again = false;
-        const Result<Round> round = co_await runRound();
-        Q_UNUSED(round);
-    } while (m_again && m_active);
+    const Result<Round> round = co_await runRound();
+    Q_UNUSED(round);
 }
 
 QCoro::Task<Result<StudentsMirror::Round>> StudentsMirror::runRound()
 {
-    if (m_running)
+    Round round;
+    const quint64 started = generation();
+    // Named before it is awaited (g++ 12 mishandles a lambda with captures
+    // written inside a co_await expression).
+    std::function<QCoro::Task<>()> body = [this, &round, started]() -> QCoro::Task<> {
+        round = co_await _round(started);
+    };
+    const bool done = co_await guardedRound(std::move(body));
+    if (!done)
         co_return fail(ServerFailure(failedMessage));
-    const auto self = shared_from_this();
-    m_running = true;
-    std::optional<Round> done;
-    try {
-        done = co_await _round(m_generation);
-    } catch (const RoundAbandoned&) {
-        qCInfo(lcStudents).noquote() << "ℹ️ [Students] mirror round stopped";
-    } catch (const std::exception& error) {
-        qCInfo(lcStudents).noquote() << "ℹ️ [Students] mirror round failed, tried again later:" << error.what();
-    } catch (...) {
-        qCInfo(lcStudents).noquote() << "ℹ️ [Students] mirror round failed, tried again later";
-    }
-    m_running = false;
-    if (!done) {
-        Q_EMIT roundFailed();
-        co_return fail(ServerFailure(failedMessage));
-    }
     qCInfo(lcStudents).noquote() << QStringLiteral("✅ [Students] mirror round: %1 students in %2 pages, %3 written, %4 removed")
-                                        .arg(done->fetched).arg(done->pages).arg(done->written).arg(done->removed);
-    Q_EMIT synced(Clock::now());
-    co_return *done;
+                                        .arg(round.fetched).arg(round.pages).arg(round.written).arg(round.removed);
+    co_return round;
 }
 
 QCoro::Task<StudentsMirror::Round> StudentsMirror::_round(quint64 generation)
 {
-    const auto checkStillWanted = [this, generation] {
-        if (generation != m_generation)
-            throw RoundAbandoned();
-    };
     Round round;
     const QSet<QString> before = co_await m_local->cachedStudentIds();
-    checkStillWanted();
+    checkStillWanted(generation);
 
     QSet<QString> seen;
     int lastPage = 1;
@@ -120,7 +66,7 @@ QCoro::Task<StudentsMirror::Round> StudentsMirror::_round(quint64 generation)
             break;
         }
         StudentsData data = co_await m_remote->getStudentsMirrorPage(page, m_pageSize);
-        checkStillWanted();
+        checkStillWanted(generation);
         // The server's own count of pages, read from every answer: its page
         // size may not be the one asked for, and the list may grow meanwhile.
         lastPage = data.lastPage;
@@ -136,7 +82,7 @@ QCoro::Task<StudentsMirror::Round> StudentsMirror::_round(quint64 generation)
             seen.insert(student.id);
         round.fetched += int(data.students.size());
         round.written += co_await m_local->mirrorStudents(std::move(data.students));
-        checkStillWanted();
+        checkStillWanted(generation);
     }
 
     // Only a full reading of the list tells who left it.

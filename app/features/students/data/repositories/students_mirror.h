@@ -1,15 +1,12 @@
 #pragma once
 
 #include "core/error/failures.h"
+#include "core/utils/offline_mirror.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
 class StudentsLocalDataSource;
 class StudentsRemoteDataSource;
@@ -28,16 +25,10 @@ class StudentsRemoteDataSource;
 // registration) was not there before it and stays. A round that could not
 // read the list to its end deletes nothing.
 //
-// Scheduling: start() runs a round at once and then one every `interval`;
-// requestRound() asks for one now (F5 of the students list); stop() ends
-// the timer and abandons a running round after its current step (nothing is
-// deleted then). Rounds never overlap: a request while a round runs brings
-// one more round after it. A failed round writes no message; the next tick
-// tries again.
-//
-// Created with create() and owned by a shared_ptr: a running round holds a
-// reference, so the mirror outlives its last round.
-class StudentsMirror : public QObject, public std::enable_shared_from_this<StudentsMirror> {
+// Scheduling (OfflineMirror): a round at start() and every `interval`,
+// requestRound() for one now (F5 of the students list), stop() abandons a
+// running round after its current step (nothing is deleted then).
+class StudentsMirror : public OfflineMirror {
     Q_OBJECT
 public:
     static constexpr int defaultPageSize = 500;
@@ -60,13 +51,6 @@ public:
                                                   std::chrono::milliseconds interval = defaultInterval,
                                                   int pageSize = defaultPageSize);
 
-    void start();
-    void stop();
-    void requestRound();
-
-    bool isActive() const { return m_active; }
-    bool isRunning() const { return m_running; }
-    std::chrono::milliseconds interval() const { return m_interval; }
     int pageSize() const { return m_pageSize; }
 
     // One round, awaited (the scheduler, tests and benchmarks). Fails when
@@ -74,26 +58,16 @@ public:
     // round is already running. Never throws.
     QCoro::Task<Result<Round>> runRound();
 
-Q_SIGNALS:
-    // A round went through to the end, at `at` (Clock).
-    void synced(QDateTime at);
-    // A round ended without going through (silent for the user).
-    void roundFailed();
+protected:
+    QCoro::Task<> scheduledRound() override;
 
 private:
     StudentsMirror(std::shared_ptr<StudentsRemoteDataSource> remote, std::shared_ptr<StudentsLocalDataSource> local,
                    std::chrono::milliseconds interval, int pageSize);
 
-    QCoro::Task<> _runScheduled();
     QCoro::Task<Round> _round(quint64 generation);
 
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;
-    std::chrono::milliseconds m_interval;
     int m_pageSize;
-    QTimer m_timer;
-    bool m_active = false;
-    bool m_running = false;
-    bool m_again = false;
-    quint64 m_generation = 0; // moved by stop(): a round of an older one gives up
 };

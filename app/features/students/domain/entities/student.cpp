@@ -94,12 +94,14 @@ struct Payments {
     double total = 0;
 };
 
-// One payment object of the server as a payment entry.
+// One payment object of the server as a payment entry. Its date is the
+// payment's own date (what the paper receipt says) before the moment it was
+// typed in: a payment entered today for last week shows last week.
 QString entryFromObject(const Json& payment, double& amount)
 {
     amount = realAt(findFirst(payment, {"amount", "paid_amount", "value", "total"})).value_or(0.0);
     return PaymentEntry::encode(text(payment, "id").value_or(QString()), amount,
-                                textAt(findFirst(payment, {"created_at", "payment_date", "date"}))
+                                textAt(findFirst(payment, {"payment_date", "created_at", "date"}))
                                     .value_or(QString()),
                                 text(payment, "receipt_number").value_or(QString()));
 }

@@ -104,6 +104,8 @@ QWidget* LateStudentsPage::_buildListArea()
 {
     m_model = new StudentsListModel(this);
     m_listView = new StudentsListView(m_model, new LateStudentCardDelegate);
+    // Down or Enter in the search box: on to the first result.
+    connect(m_searchBar, &AppSearchBar::resultsWanted, m_listView, [view = m_listView] { view->focusFirstCard(); });
     m_listView->setDeletable(false); // deleting is the profile's business
     m_listView->setEmptyText(emptyText);
     m_listView->setEmptyIcon(AppIcon::CheckCircle, AppColors::success);

@@ -107,8 +107,7 @@ StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bl
     layout->addWidget(_buildListArea(), 1);
     _bindShortcuts();
 
-    m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &StudentsPage::_fetch);
+    m_retry = new RetryBackoff([this] { _fetch(); }, this);
 
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &StudentsPage::_onStateChanged);
     // Draw what the shared list holds now (the loading ring or the list),
@@ -153,6 +152,8 @@ QWidget* StudentsPage::_buildListArea()
 {
     m_model = new StudentsListModel(this);
     m_listView = new StudentsListView(m_model);
+    // Down or Enter in the search box: on to the first result.
+    connect(m_searchBar, &AppSearchBar::resultsWanted, m_listView, [view = m_listView] { view->focusFirstCard(); });
     m_listView->setEmptyText(QStringLiteral("لا يوجد طلاب مطابقون"));
     connect(m_listView, &StudentsListView::studentActivated, this, &StudentsPage::_openProfile);
     connect(m_listView, &StudentsListView::deleteRequested, this, &StudentsPage::_confirmDelete);
@@ -246,7 +247,7 @@ FetchStudents StudentsPage::_currentFetch() const
 
 void StudentsPage::_fetch()
 {
-    m_retryTimer.stop();
+    m_retry->cancel();
     m_bloc->add(_currentFetch());
 }
 
@@ -308,8 +309,7 @@ void StudentsPage::_onStateChanged()
         m_area->showArea(Area::List);
         m_listWasShown = true;
         m_listKept = false;
-        m_retryDelay = firstRetryDelay;
-        m_retryTimer.stop();
+        m_retry->succeeded();
         return;
     }
     if (const auto* error = std::get_if<StudentsError>(&state)) {
@@ -322,7 +322,7 @@ void StudentsPage::_onStateChanged()
         }
         m_listWasShown = false;
         showAppNotification(this, error->message, AppNotificationType::error);
-        _scheduleRetry();
+        m_retry->failed();
         return;
     }
     m_listWasShown = false;
@@ -331,14 +331,6 @@ void StudentsPage::_onStateChanged()
         return; // the kept list is being asked for again
     m_listKept = false;
     m_area->showArea(loading ? Area::Loading : Area::Blank);
-}
-
-void StudentsPage::_scheduleRetry()
-{
-    if (m_retryTimer.isActive())
-        return;
-    m_retryTimer.start(m_retryDelay);
-    m_retryDelay = std::min(m_retryDelay * 2, retryDelayLimit);
 }
 
 void StudentsPage::_applyWindowClass()

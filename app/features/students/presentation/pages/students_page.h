@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/lifecycle/retry_backoff.h"
 #include "shared/widgets/list_area_stack.h"
 #include "features/students/presentation/bloc/students_event.h"
 #include "features/students/presentation/bloc/students_state.h"
@@ -55,8 +56,8 @@ public:
     // After a failed list the request is sent again, first after this
     // delay, then after twice the previous one up to retryDelayLimit, so an
     // unreadable cache does not spin.
-    static constexpr std::chrono::milliseconds firstRetryDelay{1000};
-    static constexpr std::chrono::milliseconds retryDelayLimit{30000};
+    static constexpr std::chrono::milliseconds firstRetryDelay = RetryBackoff::defaultFirst;
+    static constexpr std::chrono::milliseconds retryDelayLimit = RetryBackoff::defaultLimit;
 
     // Runs on every refresh the user asks for (F5, pull to refresh); the
     // root object has the offline copy of the whole list brought up to date
@@ -74,8 +75,8 @@ public:
     const QList<StageTab>& stageTabs() const { return m_stageTabs; }
     Area shownArea() const { return m_area->shownArea(); }
     QString errorText() const { return m_area->errorText(); }
-    std::chrono::milliseconds nextRetryDelay() const { return m_retryDelay; }
-    bool isRetryPending() const { return m_retryTimer.isActive(); }
+    std::chrono::milliseconds nextRetryDelay() const { return m_retry->nextDelay(); }
+    bool isRetryPending() const { return m_retry->isPending(); }
 
     // Makes the batch of statements for a stage (none: every stage), a
     // search text and a folder. By default the root object's.
@@ -124,7 +125,6 @@ private:
     void _onStateChanged();
     void _applyWindowClass();
     void _onNearEnd();
-    void _scheduleRetry();
     void _close();
     QCoro::Task<> _pushAndRefresh(QWidget* page);
 
@@ -150,6 +150,5 @@ private:
     StatementBatchFactory m_statementBatchFactory;
     QPointer<StatementBatchDialog> m_batchDialog; // the statements being written, if any
     bool m_choosingFolder = false;
-    QTimer m_retryTimer;
-    std::chrono::milliseconds m_retryDelay = firstRetryDelay;
+    RetryBackoff* m_retry = nullptr;
 };
