@@ -4,7 +4,8 @@
 // turning. Qt's own PDF printer (1200 dots per inch) writes a file, as
 // "Print to File (PDF)" does.
 //
-// Argument: the number of payments (190 gives about ten A4 pages).
+// Argument: the number of payments (100 gives about ten A4 pages, 190
+// eighteen: each row names its receipt on a second line).
 // Counters: pages printed, printed_kB (the file the printer wrote), saved_kB
 // (the same statement saved as a document), gap_ms (the longest event-loop
 // gap on the UI thread during a print), growth_MiB (the process's resident
@@ -73,7 +74,7 @@ void StatementPrint(benchmark::State& state)
     state.counters["gap_ms"] = watch.longestMs();
     state.counters["growth_MiB"] = bench::processMemoryMiB("VmHWM") - peakBefore;
 }
-BENCHMARK(StatementPrint)->Arg(190)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StatementPrint)->Arg(100)->Arg(190)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
