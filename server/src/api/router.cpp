@@ -91,6 +91,28 @@ void Router::handle(HttpRequest& req, HttpResponse& res) const
     writeError(res, ApiError(404, "المسار المطلوب غير موجود."));
 }
 
+bool Router::admitsBody(const HttpRequest& head) const
+{
+    try {
+        for (const auto& route : routes_) {
+            if (route.method != head.method || !std::regex_match(head.path, route.pattern))
+                continue;
+            if (!route.needsAuth)
+                return true;
+            break;
+        }
+        auto token = bearerToken(head);
+        if (!token)
+            return false;
+        auto db = app_.pool.acquire();
+        return signedInActor(*db, *token, app_.nowText()).has_value();
+    } catch (const std::exception& error) {
+        std::lock_guard lock(logMutex);
+        std::cerr << "❌ [HTTP] " << head.method << ' ' << head.path << ": " << error.what() << '\n';
+        return false;
+    }
+}
+
 void Router::run(const Route& route, const HttpRequest& req, HttpResponse& res) const
 {
     try {

@@ -53,6 +53,13 @@ public:
     // whole path, or 404. Never throws; safe to call from many threads.
     void handle(HttpRequest& req, HttpResponse& res) const;
 
+    // Whether a request may send its body, judged from its head alone
+    // (method, path and headers; no body yet): true for a public route and
+    // for a valid bearer token, false otherwise (an unknown path included).
+    // The transport asks this before it reads a large body, so a request
+    // without a token costs no memory for its body. Never throws.
+    bool admitsBody(const HttpRequest& head) const;
+
 private:
     struct Route {
         std::string method;
