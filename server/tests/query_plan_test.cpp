@@ -3,6 +3,7 @@
 // totals, never a whole table (the statements are captured as they run and
 // their plans checked).
 
+#include "common/search_text.h"
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
 #include "domain/reports.h"
@@ -84,6 +85,61 @@ protected:
 };
 
 } // namespace
+
+TEST_F(QueryPlanTest, ADeepPageSortsNothingItSkipsAndASearchWalksTheNamesOnce)
+{
+    auto planOf = [&](const std::string& sql) {
+        std::string steps;
+        auto plan = db_->prepare("EXPLAIN QUERY PLAN " + sql);
+        while (plan.step())
+            steps += plan.text(3) + "\n";
+        return steps;
+    };
+    // Skipping to page 8 walks index entries in the listing order; nothing
+    // is sorted on the way (a sort of the skipped rows cost milliseconds
+    // per deep page at 10,000 students).
+    auto deep = capture([&] { StudentRepository(*db_).page(StudentFilter{}, 8); });
+    ASSERT_FALSE(deep.empty());
+    for (const auto& sql : deep)
+        EXPECT_EQ(planOf(sql).find("RIGHT PART OF ORDER BY"), std::string::npos) << planOf(sql);
+
+    // A search of two words: the count and the page come from one walk of
+    // the names' index.
+    StudentFilter search;
+    search.words = {"محمد", "ع"};
+    auto statements = capture([&] { StudentRepository(*db_).page(search, 1); });
+    int walks = 0;
+    for (const auto& sql : statements)
+        walks += planOf(sql).find("students_search") != std::string::npos;
+    EXPECT_EQ(walks, 1);
+    for (const auto& sql : statements)
+        EXPECT_EQ(planOf(sql).find("RIGHT PART OF ORDER BY"), std::string::npos) << planOf(sql);
+    auto page = StudentRepository(*db_).page(search, 1);
+    EXPECT_EQ(page.total, StudentRepository(*db_).count(search));
+    EXPECT_EQ(page.rows.size(), static_cast<std::size_t>(std::min<std::int64_t>(page.total, kPageSize)));
+
+    // Every page of a search holds the students the listing order puts
+    // there (newest first, later rows first among equal times).
+    db_->exec("UPDATE students SET created_at = '2026-01-01T00:00:00.000000Z' WHERE rowid % 3 = 0");
+    StudentFilter common;
+    common.words = {"ا"};
+    const std::int64_t total = StudentRepository(*db_).count(common);
+    ASSERT_GT(total, 2 * kPageSize);
+    for (std::int64_t number = 1; number <= (total + kPageSize - 1) / kPageSize; ++number) {
+        auto got = StudentRepository(*db_).page(common, number);
+        EXPECT_EQ(got.total, total);
+        std::vector<std::string> expected;
+        auto q = db_->prepare("SELECT id FROM students WHERE deleted_at IS NULL AND instr(search_name, ?) > 0 "
+                              "ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?");
+        q.bindAll(normalizeSearchText("ا"), static_cast<std::int64_t>(kPageSize), (number - 1) * kPageSize);
+        while (q.step())
+            expected.push_back(q.text(0));
+        std::vector<std::string> ids;
+        for (const auto& row : got.rows)
+            ids.push_back(row.id);
+        EXPECT_EQ(ids, expected) << "page " << number;
+    }
+}
 
 TEST_F(QueryPlanTest, PagesCountsAndReportsNeverReadAStudentsTableWhole)
 {

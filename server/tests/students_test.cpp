@@ -376,10 +376,12 @@ TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
     migrateTo(db(), 2);
     EXPECT_EQ(schemaVersion(db()), 2);
     EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("اسامه")).body["meta"]["total"], 1);
-    // The count and the newest-first page both read the names from the index.
+    // The count and the newest-first page both read the names from the
+    // index (the list queries name it: the listing order alone is narrower).
     for (const char* select : {"SELECT COUNT(*)", "SELECT s.first_name"}) {
         auto plan = db().prepare(std::string("EXPLAIN QUERY PLAN ") + select +
-                                 " FROM students s WHERE s.deleted_at IS NULL AND instr(s.search_name, 'x') > 0"
+                                 " FROM students s INDEXED BY students_search WHERE s.deleted_at IS NULL"
+                                 " AND instr(s.search_name, 'x') > 0"
                                  " ORDER BY s.created_at DESC LIMIT 20");
         std::string steps;
         while (plan.step())

@@ -326,6 +326,15 @@ void addPaymentMonths(Connection& db)
             studentMonthsShare("OLD.stage_id", "-1") + studentMonthsShare("NEW.stage_id", "1") + " END;");
 }
 
+// Version 8, "listing order": the listing order alone, (deleted_at,
+// created_at) and the row id after them, so a page of the whole list walks
+// index entries in order with nothing to sort: the wider indexes carry
+// other columns before the row id, and their ties on created_at were sorted
+// again for every row skipped (a deep page cost milliseconds). Searches
+// and the late payers keep their covering indexes (the list queries name
+// them).
+void addListingOrder(Connection& db) { db.exec("CREATE INDEX students_order ON students (deleted_at, created_at);"); }
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -335,7 +344,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 7> kSteps = {{
+constexpr std::array<MigrationStep, 8> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -343,6 +352,7 @@ constexpr std::array<MigrationStep, 7> kSteps = {{
     {5, "account totals", addAccountTotals},
     {6, "owing paid", addOwingPaid},
     {7, "payment months", addPaymentMonths},
+    {8, "listing order", addListingOrder},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

@@ -3,6 +3,8 @@
 #include "core/time_util.h"
 #include "common/search_text.h"
 
+#include <algorithm>
+
 namespace vestra {
 
 std::string accountStatus(Cents net, Cents paid)
@@ -40,8 +42,6 @@ constexpr const char* kFrom =
     "LEFT JOIN sections sec ON sec.id = s.section_id "
     "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
 
-// Counting and sums need only the student and the account.
-constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.id = s.account_id ";
 
 StudentRow readRow(const Statement& q)
 {
@@ -150,6 +150,28 @@ AccountSummary readSummary(Statement& q)
 
 bool needsAccount(const StudentFilter& f) { return f.status.has_value(); }
 
+// The students index a list query walks, named so the planner does not
+// trade a covering index for the narrower listing order: a search reads
+// the names from students_search, the late payers their paid total from
+// students_owing; a stage's list has its own index (left to the planner);
+// everything else walks students_order, where skipping earlier pages costs
+// index entries only, with nothing to sort.
+std::string studentsIndex(const StudentFilter& f)
+{
+    if (!f.words.empty())
+        return "students s INDEXED BY students_search ";
+    if (f.lateOnly)
+        return "students s INDEXED BY students_owing ";
+    if (f.stageId)
+        return "students s ";
+    return "students s INDEXED BY students_order ";
+}
+
+std::string countFrom(const StudentFilter& f)
+{
+    return "FROM " + studentsIndex(f) + (needsAccount(f) ? "JOIN financial_accounts a ON a.id = s.account_id " : "");
+}
+
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
 
 // Kept in step with the schema's "search names" step, which fills it for
@@ -178,16 +200,46 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
                                    std::optional<std::int64_t> knownTotal, std::int64_t perPage)
 {
     PageResult result;
-    result.total = knownTotal ? *knownTotal : count(filter);
     Where w = buildWhere(filter);
+    const std::int64_t offset = (page - 1) * perPage;
+    if (!filter.words.empty() && !knownTotal) {
+        // A search: one walk of the names' index gives both the count and
+        // the page's students (a count and a page would walk it twice).
+        // The index is walked in created_at order; ties are put in listing
+        // order here rather than by SQLite's sorter, which would take every
+        // match of a common word.
+        auto matches = db_.prepare("SELECT s.created_at, s.rowid " + countFrom(filter) + w.sql +
+                                   " ORDER BY s.created_at DESC");
+        w.bind(matches);
+        std::vector<std::pair<std::string, std::int64_t>> found;
+        while (matches.step())
+            found.emplace_back(matches.text(0), matches.int64(1));
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+        result.total = static_cast<std::int64_t>(found.size());
+        std::vector<std::int64_t> rowids;
+        for (std::int64_t i = offset; i < std::min(result.total, offset + perPage); ++i)
+            rowids.push_back(found[static_cast<std::size_t>(i)].second);
+        if (rowids.empty())
+            return result;
+        std::string sql = std::string(kSelect) + kFrom + "WHERE s.rowid IN (?";
+        for (std::size_t i = 1; i < rowids.size(); ++i)
+            sql += ", ?";
+        auto q = db_.prepare(sql + ")" + kListingOrder);
+        int index = 1;
+        for (auto rowid : rowids)
+            q.bind(index++, rowid);
+        while (q.step())
+            result.rows.push_back(readRow(q));
+        return result;
+    }
+    result.total = knownTotal ? *knownTotal : count(filter);
     // The page's students are picked from the listing index first (skipping
     // earlier pages costs index entries only), then joined for their fields.
-    auto q = db_.prepare(std::string(kSelect) + kFrom + "WHERE s.rowid IN (SELECT s.rowid " +
-                         (needsAccount(filter) ? kCountFrom : "FROM students s ") + w.sql + kListingOrder +
-                         " LIMIT ? OFFSET ?)" + kListingOrder);
+    auto q = db_.prepare(std::string(kSelect) + kFrom + "WHERE s.rowid IN (SELECT s.rowid " + countFrom(filter) +
+                         w.sql + kListingOrder + " LIMIT ? OFFSET ?)" + kListingOrder);
     int index = w.bind(q);
     q.bind(index++, perPage);
-    q.bind(index, (page - 1) * perPage);
+    q.bind(index, offset);
     while (q.step())
         result.rows.push_back(readRow(q));
     return result;
@@ -220,8 +272,7 @@ std::int64_t StudentRepository::count(const StudentFilter& filter)
     Where w = buildWhere(filter);
     // Every student has exactly one account, so without a filter on the
     // account the students alone give the count.
-    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + (needsAccount(filter) ? kCountFrom : "FROM students s ") +
-                         w.sql);
+    auto q = db_.prepare("SELECT COUNT(*) " + countFrom(filter) + w.sql);
     w.bind(q);
     return q.step() ? q.int64(0) : 0;
 }
@@ -232,8 +283,8 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
         return *kept;
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
-                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
-                         kCountFrom + w.sql);
+                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) FROM ") +
+                         studentsIndex(filter) + "JOIN financial_accounts a ON a.id = s.account_id " + w.sql);
     w.bind(q);
     return readSummary(q);
 }
