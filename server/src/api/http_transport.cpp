@@ -320,14 +320,14 @@ awaitable<void> HttpServer::Impl::serve(Stream stream)
                     co_await refuse(stream, {http::status::bad_request, kBadRequest, true}, version);
                     co_return;
                 }
-                bool admitted = false;
-                co_await onWorkers(pool, [this, &head, &admitted] { admitted = router->admitsBody(head); });
-                if (!admitted) {
+                auto admission = Router::BodyAdmission::Unavailable;
+                co_await onWorkers(pool, [this, &head, &admission] { admission = router->admitsBody(head); });
+                if (admission == Router::BodyAdmission::Unauthenticated) {
                     log(head, 401);
                     co_await refuse(stream, {http::status::unauthorized, kUnauthenticated, true}, version);
                     co_return;
                 }
-                if (!slot.take(limits.largeBodiesAtOnce)) {
+                if (admission == Router::BodyAdmission::Unavailable || !slot.take(limits.largeBodiesAtOnce)) {
                     log(head, 503);
                     co_await refuse(stream,
                                     {http::status::service_unavailable, kBusy, true, limits.busyRetryAfter.count()},

@@ -91,25 +91,25 @@ void Router::handle(HttpRequest& req, HttpResponse& res) const
     writeError(res, ApiError(404, "المسار المطلوب غير موجود."));
 }
 
-bool Router::admitsBody(const HttpRequest& head) const
+Router::BodyAdmission Router::admitsBody(const HttpRequest& head) const
 {
     try {
         for (const auto& route : routes_) {
             if (route.method != head.method || !std::regex_match(head.path, route.pattern))
                 continue;
             if (!route.needsAuth)
-                return true;
+                return BodyAdmission::Admit;
             break;
         }
         auto token = bearerToken(head);
         if (!token)
-            return false;
+            return BodyAdmission::Unauthenticated;
         auto db = app_.pool.acquire();
-        return signedInActor(*db, *token, app_.nowText()).has_value();
+        return signedInActor(*db, *token, app_.nowText()) ? BodyAdmission::Admit : BodyAdmission::Unauthenticated;
     } catch (const std::exception& error) {
         std::lock_guard lock(logMutex);
         std::cerr << "❌ [HTTP] " << head.method << ' ' << head.path << ": " << error.what() << '\n';
-        return false;
+        return BodyAdmission::Unavailable;
     }
 }
 
