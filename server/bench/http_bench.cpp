@@ -1,9 +1,13 @@
 // vestra-server over HTTP with 10,000 students: for each path, p50/p95 of 200
 // sequential keep-alive requests and the throughput with 8, 16 and 32
-// connections; next to it, the time the sqlite3 tool takes for that path's
-// SQL on the same file (the floor no server can beat).
+// connections; next to it, the time the sqlite3 tool takes for the SQL the
+// server runs for that path, captured from the same domain calls the route
+// makes (the floor no server can beat).
 //
 //   vestra_server_http_bench [seconds per throughput run, default 3] [only paths containing this]
+//
+// Then a payment recorded (POST, p50/p95 sequential, and payments per second
+// with 8 connections; "payment" runs that alone).
 //
 // Last, 1,000 connections that send nothing or half a request head stay
 // open while a normal request is timed ("idle" runs that alone).
@@ -14,6 +18,10 @@
 #include "api/api_server.h"
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
+#include "domain/reports.h"
+#include "domain/settings.h"
+#include "domain/student_repository.h"
+#include "domain/system_lists.h"
 #include "domain/users.h"
 #include "security/tls_files.h"
 
@@ -30,6 +38,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -56,26 +66,50 @@ struct Endpoint {
             cli->enable_server_certificate_verification(true);
         }
         cli->set_keep_alive(true);
+        // A request's body leaves with its head, not after a delayed
+        // acknowledgement (40 ms on every POST otherwise).
+        cli->set_tcp_nodelay(true);
         return cli;
     }
 };
 
+// A path, and the domain calls its route makes (run on the bench's own
+// connection to capture the SQL the server runs for it).
 struct Case {
     const char* name;
-    const char* path;
-    const char* sql; // what the answer needs, for the sqlite3 tool
+    std::string path;
+    std::function<void(Connection&)> work;
 };
 
-const char* kPageSql = "SELECT s.*, a.* FROM students s JOIN financial_accounts a ON a.student_id = s.id "
-                       "WHERE s.deleted_at IS NULL ORDER BY s.created_at DESC, s.rowid DESC LIMIT 20 OFFSET %d;"
-                       "SELECT COUNT(*) FROM students WHERE deleted_at IS NULL;";
+// The SELECT statements `work` runs, with their parameters written in, one
+// per line: the SQL the server runs for that path.
+std::string serverSql(const std::filesystem::path& file, const std::function<void(Connection&)>& work)
+{
+    Connection db(file);
+    std::string sql;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+            if (text && std::string_view(text).starts_with("SELECT"))
+                *static_cast<std::string*>(context) += std::string(text) + ";\n";
+            sqlite3_free(text);
+            return 0;
+        },
+        &sql);
+    work(db);
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return sql;
+}
 
 double floorMs(const std::filesystem::path& db, const std::string& sql)
 {
     // The best of five runs of the tool, as it reports its own run time.
+    const auto script = db.parent_path() / "floor.sql";
+    std::ofstream(script) << ".timer on\n" << sql;
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
-        std::string command = "printf '.timer on\\n%s\\n' \"" + sql + "\" | sqlite3 " + db.string() +
+        std::string command = "sqlite3 " + db.string() + " < " + script.string() +
                               " 2>&1 | awk '/^Run Time/ {s += $4} END {print s + 0}'";
         FILE* pipe = popen(command.c_str(), "r");
         double seconds = 0;
@@ -85,6 +119,26 @@ double floorMs(const std::filesystem::path& db, const std::string& sql)
             pclose(pipe);
     }
     return best;
+}
+
+// A students page as the list route reads it: the page, then its payments.
+void studentsPage(Connection& db, const StudentFilter& filter, std::int64_t page)
+{
+    StudentRepository repo(db);
+    auto result = repo.page(filter, page);
+    std::vector<std::int64_t> ids;
+    for (const auto& row : result.rows)
+        ids.push_back(row.account.id);
+    repo.paymentsOf(ids);
+}
+
+StudentFilter lateFilter(Connection& db, const std::string& today)
+{
+    StudentFilter filter;
+    filter.lateOnly = true;
+    filter.lateRule = loadLateRule(db);
+    filter.today = today;
+    return filter;
 }
 
 // Opens `count` connections that send nothing or half a request head and
@@ -130,6 +184,58 @@ void idleConnections(int port, const Endpoint& endpoint, int count, const httpli
         ::close(fd);
 }
 
+// Records 200 payments one after another (each answered only once it is on
+// disk) and prints their p50/p95, then the payments per second with 8
+// connections paying at once (writes are serialised).
+void payments(AppContext& app, const Endpoint& endpoint, const httplib::Headers& headers)
+{
+    std::vector<std::pair<std::string, std::int64_t>> accounts;
+    {
+        auto db = app.pool.acquire();
+        auto q = db->prepare("SELECT id, account_id FROM students WHERE deleted_at IS NULL LIMIT 500");
+        while (q.step())
+            accounts.emplace_back(q.text(0), q.int64(1));
+    }
+    std::atomic<long> receipt{0};
+    auto pay = [&](httplib::Client& cli) {
+        long n = receipt++;
+        const auto& [student, account] = accounts[static_cast<std::size_t>(n) % accounts.size()];
+        nlohmann::json body = {{"financial_account_id", account},
+                               {"student_id", student},
+                               {"amount", 1},
+                               {"receipt_number", "bench-" + std::to_string(n)}};
+        auto reply = cli.Post("/api/payments", headers, body.dump(), "application/json");
+        return reply && reply->status == 201;
+    };
+    auto cli = endpoint.client();
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        auto start = Steady::now();
+        if (!pay(*cli)) {
+            std::cerr << "payment failed\n";
+            return;
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::atomic<long> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            auto each = endpoint.client();
+            while (!stop)
+                done += pay(*each);
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    stop = true;
+    for (auto& thread : threads)
+        thread.join();
+    std::printf("%-24s %8.2f %8.2f %10.0f %10s %10s %10s\n", "payment (POST)", times[100], times[190], done / 3.0,
+                "-", "-", "-");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,41 +267,35 @@ int main(int argc, char** argv)
     std::string token = nlohmann::json::parse(answer->body)["data"]["token"];
     httplib::Headers headers = {{"Authorization", "Bearer " + token}};
 
-    char middle[512], unpaid[512];
-    std::snprintf(middle, sizeof middle, kPageSql, 250 * 20);
-    std::snprintf(unpaid, sizeof unpaid, "%s",
-                  "SELECT s.*, a.* FROM students s JOIN financial_accounts a ON a.student_id = s.id "
-                  "WHERE s.deleted_at IS NULL AND a.paid_amount = 0 ORDER BY s.created_at DESC LIMIT 20 OFFSET 40;"
-                  "SELECT COUNT(*), SUM(a.net_amount - a.paid_amount) FROM students s JOIN financial_accounts a "
-                  "ON a.student_id = s.id WHERE s.deleted_at IS NULL AND a.paid_amount = 0;");
-    std::string first = [] {
-        char b[512];
-        std::snprintf(b, sizeof b, kPageSql, 0);
-        return std::string(b);
-    }();
-    std::vector<std::pair<Case, std::string>> cases = {
-        {{"stages list", "/api/educational-stages", ""}, "SELECT * FROM stages;"},
-        {{"students page 1", "/api/students?page=1", ""}, first},
-        {{"students page 250", "/api/students?page=250", ""}, middle},
-        {{"search, two words", "/api/students?search=%D9%85%D8%AD%D9%85%D8%AF%20%D8%B9", ""},
-         "SELECT s.*, a.* FROM students s JOIN financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS "
-         "NULL AND s.search_name LIKE '%محمد%' AND s.search_name LIKE '%ع%' ORDER BY s.created_at DESC LIMIT 20;"},
-        {{"installments unpaid p3", "/api/financial-accounts?page=3&filter=unpaid", ""}, unpaid},
-        {{"late payers", "/api/reports/late-payers?page=1", ""},
-         "SELECT s.*, a.* FROM students s JOIN financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS "
-         "NULL AND a.net_amount > a.paid_amount ORDER BY s.created_at DESC LIMIT 20;"},
-        {{"dashboard", "/api/dashboard", ""},
-         "SELECT COUNT(*), SUM(a.net_amount), SUM(a.paid_amount) FROM students s JOIN financial_accounts a ON "
-         "a.student_id = s.id WHERE s.deleted_at IS NULL;"},
-        {{"statistics", "/api/reports/dashboard", ""},
-         "SELECT s.stage_id, COUNT(*), SUM(a.net_amount), SUM(a.paid_amount) FROM students s JOIN "
-         "financial_accounts a ON a.student_id = s.id WHERE s.deleted_at IS NULL GROUP BY s.stage_id;"},
+    const std::string today = app->today();
+    StudentFilter twoWords;
+    twoWords.words = {"محمد", "ع"};
+    StudentFilter unpaid;
+    unpaid.status = "unpaid";
+    const std::vector<Case> cases = {
+        {"stages list", "/api/educational-stages", [](Connection& db) { stagesJson(db); }},
+        {"students page 1", "/api/students?page=1", [](Connection& db) { studentsPage(db, {}, 1); }},
+        {"students page 250", "/api/students?page=250", [](Connection& db) { studentsPage(db, {}, 250); }},
+        {"students page 500", "/api/students?page=500", [](Connection& db) { studentsPage(db, {}, 500); }},
+        {"search, two words", "/api/students?search=%D9%85%D8%AD%D9%85%D8%AF%20%D8%B9",
+         [&](Connection& db) { studentsPage(db, twoWords, 1); }},
+        {"installments unpaid p3", "/api/financial-accounts?page=3&filter=unpaid",
+         [&](Connection& db) {
+             StudentRepository repo(db);
+             auto summary = repo.summary(unpaid);
+             repo.page(unpaid, 3, summary.count);
+         }},
+        {"late payers", "/api/reports/late-payers?page=1",
+         [&](Connection& db) { studentsPage(db, lateFilter(db, today), 1); }},
+        {"dashboard", "/api/dashboard", [&](Connection& db) { dashboardJson(db, loadLateRule(db), today); }},
+        {"statistics", "/api/reports/dashboard",
+         [&](Connection& db) { statisticsJson(db, loadLateRule(db), today, std::nullopt, "هذا العام"); }},
     };
 
     std::printf("%-24s %8s %8s %10s %10s %10s %10s\n", "path", "p50 ms", "p95 ms", "8 conn/s", "16 conn/s",
                 "32 conn/s", "sqlite3 ms");
     const std::string only = argc > 2 ? argv[2] : "";
-    for (const auto& [c, sql] : cases) {
+    for (const auto& c : cases) {
         if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
             continue;
         auto cli = endpoint.client();
@@ -232,9 +332,11 @@ int main(int argc, char** argv)
             rates[index++] = static_cast<double>(done) / seconds;
         }
         std::printf("%-24s %8.2f %8.2f %10.0f %10.0f %10.0f %10.2f\n", c.name, times[100], times[190], rates[0],
-                    rates[1], rates[2], floorMs(dir / "vestra.db", sql));
+                    rates[1], rates[2], floorMs(dir / "vestra.db", serverSql(dir / "vestra.db", c.work)));
         std::fflush(stdout);
     }
+    if (only.empty() || only == "payment")
+        payments(*app, endpoint, headers);
     if (only.empty() || only == "idle")
         idleConnections(server->port(), endpoint, 1000, headers);
     server.reset();

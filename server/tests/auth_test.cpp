@@ -107,19 +107,149 @@ TEST_F(AuthTest, FiveFailuresWithinAMinuteThrottleTheName)
     EXPECT_EQ(login(kUser, kPassword).status, 200);
 }
 
-TEST_F(AuthTest, OneAddressRotatingNamesIsThrottledToo)
+TEST_F(AuthTest, AnOfficeBehindAGuessedAddressStillSignsIn)
 {
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(login("guess-" + std::to_string(i), "x").status, 401);
-    Reply blocked = login("guess-new", "x");
-    EXPECT_EQ(blocked.status, 429);
-    EXPECT_NE(blocked.headers.find("Retry-After"), blocked.headers.end());
+    // A hundred failures from this address, each for another name (as a
+    // guesser rotating names would leave them): the address is slowed.
+    auto now = app_->clock();
+    for (int i = 0; i < 100; ++i)
+        app_->throttle.recordFailure("guess-" + std::to_string(i), "127.0.0.1", now);
+
+    // The office's user with the right password signs in, a moment later,
+    // not refused.
+    Reply office = login(kUser, kPassword);
+    EXPECT_EQ(office.status, 200) << office.raw;
+    // Guesses are slowed too: answered one step apart (as wrong
+    // credentials), and refused with Retry-After once the wait would pass
+    // the longest delay.
+    std::vector<int> statuses;
+    Reply last;
+    for (int i = 0; i < 3; ++i) {
+        last = login("guess-new", "x");
+        statuses.push_back(last.status);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
+    EXPECT_NE(last.headers.find("Retry-After"), last.headers.end());
+
     nowSeconds_ += 61;
     EXPECT_EQ(login(kUser, kPassword).status, 200);
 }
 
+TEST(LoginThrottleTest, DecisionsByAddressAndName)
+{
+    using Kind = LoginThrottle::Decision::Kind;
+    using std::chrono::milliseconds;
+    LoginThrottle::Limits limits; // 5 per name and address, 100 per address, 100 per name, 1 s steps, 3 s longest
+    const auto start = std::chrono::system_clock::time_point(std::chrono::hours(1000));
+
+    struct Failures {
+        std::string name;
+        std::string address;
+        int count;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Failures> before;
+        std::string name;
+        std::string address;
+        Kind kind;
+        milliseconds delay;
+    };
+    auto rotating = [](const std::string& address, int count) {
+        std::vector<Failures> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back({"guess-" + std::to_string(i), address, 1});
+        return out;
+    };
+    auto plus = [](std::vector<Failures> a, const std::vector<Failures>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<Failures> manyAddresses;
+    for (int i = 0; i < 100; ++i)
+        manyAddresses.push_back({"office", "10.1.0." + std::to_string(i), 1});
+
+    const std::vector<Case> cases = {
+        {"nothing failed", {}, "office", "10.0.0.1", Kind::Allow, milliseconds(0)},
+        {"four failures of the name here", {{"office", "10.0.0.1", 4}}, "office", "10.0.0.1", Kind::Allow,
+         milliseconds(0)},
+        {"five failures of the name here", {{"office", "10.0.0.1", 5}}, "office", "10.0.0.1", Kind::Refuse,
+         milliseconds(0)},
+        {"the name's case does not matter", {{"Office", "10.0.0.1", 5}}, "OFFICE", "10.0.0.1", Kind::Refuse,
+         milliseconds(0)},
+        {"the same name from another address", {{"office", "10.0.0.1", 5}}, "office", "10.0.0.2", Kind::Allow,
+         milliseconds(0)},
+        {"another name from the same address", {{"office", "10.0.0.1", 5}}, "clerk", "10.0.0.1", Kind::Allow,
+         milliseconds(0)},
+        {"99 names guessed from the address", rotating("10.0.0.1", 99), "office", "10.0.0.1", Kind::Allow,
+         milliseconds(0)},
+        {"100 names guessed from the address: slowed, not refused", rotating("10.0.0.1", 100), "office",
+         "10.0.0.1", Kind::Delay, milliseconds(1000)},
+        {"a busy address slows no other address", rotating("10.0.0.1", 100), "office", "10.0.0.2", Kind::Allow,
+         milliseconds(0)},
+        {"a busy address and the name refused there", plus(rotating("10.0.0.1", 100), {{"office", "10.0.0.1", 5}}),
+         "office", "10.0.0.1", Kind::Refuse, milliseconds(0)},
+        {"the name guessed from 100 addresses: slowed everywhere", manyAddresses, "office", "10.2.0.1",
+         Kind::Delay, milliseconds(1000)},
+        {"an unknown address counts by name only", {{"office", "", 5}}, "office", "", Kind::Refuse,
+         milliseconds(0)},
+    };
+    for (const auto& c : cases) {
+        LoginThrottle throttle(limits);
+        for (const auto& f : c.before)
+            for (int i = 0; i < f.count; ++i)
+                throttle.recordFailure(f.name, f.address, start);
+        auto decision = throttle.check(c.name, c.address, start + std::chrono::seconds(1));
+        EXPECT_EQ(decision.kind, c.kind) << c.what;
+        EXPECT_EQ(decision.delay, c.delay) << c.what;
+        if (c.kind == Kind::Refuse) {
+            EXPECT_GT(decision.retryAfter, 0) << c.what;
+        }
+        // Everything is forgotten once the window has passed.
+        EXPECT_EQ(throttle.check(c.name, c.address, start + std::chrono::seconds(62)).kind, Kind::Allow) << c.what;
+    }
+}
+
+TEST(LoginThrottleTest, ASlowedAddressTakesItsAttemptsOneStepApart)
+{
+    using Kind = LoginThrottle::Decision::Kind;
+    using std::chrono::milliseconds;
+    LoginThrottle throttle;
+    const auto start = std::chrono::system_clock::time_point(std::chrono::hours(1000));
+    for (int i = 0; i < 100; ++i)
+        throttle.recordFailure("guess-" + std::to_string(i), "10.0.0.1", start);
+
+    // Attempts at the same moment: each answered one step after the one
+    // before, until the wait would pass the longest delay.
+    struct Step {
+        milliseconds at;
+        Kind kind;
+        milliseconds delay;
+    };
+    const std::vector<Step> steps = {
+        {milliseconds(0), Kind::Delay, milliseconds(1000)},
+        {milliseconds(0), Kind::Delay, milliseconds(2000)},
+        {milliseconds(0), Kind::Delay, milliseconds(3000)},
+        {milliseconds(0), Kind::Refuse, milliseconds(0)},
+        // Later, the queue has moved on.
+        {milliseconds(2500), Kind::Delay, milliseconds(1500)},
+        {milliseconds(10000), Kind::Delay, milliseconds(1000)},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        auto decision = throttle.check("office", "10.0.0.1", start + steps[i].at);
+        EXPECT_EQ(decision.kind, steps[i].kind) << "attempt " << i;
+        EXPECT_EQ(decision.delay, steps[i].delay) << "attempt " << i;
+    }
+    // A right password clears only that name's failures from that address.
+    throttle.recordFailure("office", "10.0.0.1", start);
+    throttle.recordSuccess("office", "10.0.0.1");
+    EXPECT_EQ(throttle.check("office", "10.0.0.9", start + milliseconds(30000)).kind, Kind::Allow);
+    EXPECT_EQ(throttle.check("office", "10.0.0.1", start + milliseconds(30000)).kind, Kind::Delay);
+}
+
 TEST(LoginThrottleTest, FailureBookkeepingStaysBounded)
 {
+    using Kind = LoginThrottle::Decision::Kind;
     LoginThrottle::Limits limits;
     limits.maxKeys = 1000;
     LoginThrottle throttle(limits);
@@ -129,12 +259,12 @@ TEST(LoginThrottleTest, FailureBookkeepingStaysBounded)
                                now + std::chrono::milliseconds(i));
         throttle.recordFailure("office", "10.9.9.9", now + std::chrono::milliseconds(i));
     }
-    EXPECT_LE(throttle.keyCount(), 2 * limits.maxKeys);
+    EXPECT_LE(throttle.keyCount(), 3 * limits.maxKeys);
     // The latest guessers and the repeated name are still held back.
     auto later = now + std::chrono::milliseconds(50'000);
-    EXPECT_TRUE(throttle.retryAfter("office", "", later));
-    EXPECT_TRUE(throttle.retryAfter("anyone", "10.9.9.9", later));
-    EXPECT_FALSE(throttle.retryAfter("someone", "10.1.1.1", later));
+    EXPECT_EQ(throttle.check("office", "10.9.9.9", later).kind, Kind::Refuse);
+    EXPECT_EQ(throttle.check("anyone", "10.9.9.9", later).kind, Kind::Delay);
+    EXPECT_EQ(throttle.check("someone", "10.1.1.1", later).kind, Kind::Allow);
 }
 
 TEST_F(AuthTest, LogoutRevokesTheToken)

@@ -31,8 +31,10 @@ if cat "$dir/data"/vestra.db* | grep -a -q first-password; then fail "password s
 "$bin" seed-demo --data "$dir/data" --students 30 >/dev/null
 if "$bin" seed-demo --data "$dir/data" 2>/dev/null; then fail "seeded twice"; fi
 
-"$bin" backup --data "$dir/data" --to "$dir/copy.db" >/dev/null
+"$bin" backup --data "$dir/data" --to "$dir/copy.db" --time-limit 60 >/dev/null
 [ "$(head -c 15 "$dir/copy.db")" = "SQLite format 3" ] || fail "backup is not a database"
+[ ! -e "$dir/copy.db-wal" ] && [ ! -e "$dir/copy.db.part" ] || fail "backup left a log or a part file"
+if "$bin" backup --data "$dir/data" --to "$dir/other.db" --time-limit 0 2>/dev/null; then fail "time limit 0 accepted"; fi
 
 if "$bin" serve --data "$dir/data" --listen 0.0.0.0:0 --insecure-http 2>/dev/null; then
   fail "plain HTTP accepted on a public address"

@@ -1,8 +1,11 @@
 // The connection's kept statements: reused statements see other
 // connections' writes, hold no read open between uses, survive a schema
-// change, and the same text can run twice at once.
+// change, and the same text can run twice at once. A commit with a
+// statement still open is refused while checked; the periodic checkpoint
+// brings a grown log back to its size limit.
 
 #include "core/database.h"
+#include "core/log_checkpointer.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,48 @@ TEST_F(StatementCacheTest, KeptStatementsFollowASchemaChangeAndManyTexts)
         ASSERT_TRUE(q.step());
         EXPECT_EQ(q.int64(0), 1 + i);
     }
+    EXPECT_EQ(countRows(), 1);
+}
+
+TEST_F(StatementCacheTest, ACommitWithAStatementStillOpenIsRefusedWhileChecked)
+{
+    bool wasChecking = Connection::checksStatementsAtCommit();
+    Connection::checkStatementsAtCommit(true);
+    for (int i = 0; i < 3; ++i)
+        writer_->prepare("INSERT INTO t (v) VALUES (?)").bindAll(i).run();
+    {
+        Transaction tx(*writer_);
+        writer_->prepare("INSERT INTO t (v) VALUES (?)").bindAll(10).run();
+        auto open = writer_->prepare("SELECT v FROM t ORDER BY v");
+        ASSERT_TRUE(open.step()); // one row read of four: still stepping
+        EXPECT_EQ(writer_->openStatement(), "SELECT v FROM t ORDER BY v");
+        EXPECT_THROW(tx.commit(), std::logic_error);
+        open.reset();
+        EXPECT_EQ(writer_->openStatement(), std::nullopt);
+        tx.commit();
+    }
+    Connection::checkStatementsAtCommit(wasChecking);
+    EXPECT_EQ(countRows(), 4);
+}
+
+TEST_F(StatementCacheTest, ThePeriodicCheckpointBringsAGrownLogBack)
+{
+    const fs::path file = dir_ / "vestra.db";
+    const fs::path log = dir_ / "vestra.db-wal";
+    ConnectionPool pool(file, 2);
+    // A checkpointer that only runs when asked (its own thread waits an hour).
+    LogCheckpointer checkpointer(pool, {1024 * 1024, std::chrono::hours(1)});
+    writer_->exec("PRAGMA wal_autocheckpoint = 0"); // SQLite's own one off, as when it is skipped
+    writer_->exec("CREATE TABLE big (x BLOB)");
+    for (int i = 0; i < 40; ++i)
+        writer_->exec("INSERT INTO big VALUES (randomblob(100000))");
+    ASSERT_GT(fs::file_size(log), 3u * 1024 * 1024);
+
+    EXPECT_TRUE(checkpointer.runOnce());
+    EXPECT_FALSE(checkpointer.runOnce()) << "nothing was written since: no second checkpoint";
+    // The next write starts the log again, and the file is cut back.
+    writer_->exec("INSERT INTO t (v) VALUES (1)");
+    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(log)), kLogSizeLimit);
     EXPECT_EQ(countRows(), 1);
 }
 

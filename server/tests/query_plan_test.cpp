@@ -3,6 +3,7 @@
 // totals, never a whole table (the statements are captured as they run and
 // their plans checked).
 
+#include "common/search_text.h"
 #include "core/schema.h"
 #include "demo/demo_seeder.h"
 #include "domain/reports.h"
@@ -84,6 +85,78 @@ protected:
 };
 
 } // namespace
+
+TEST_F(QueryPlanTest, ADeepPageSortsNothingItSkipsAndASearchReadsTheNamesOnce)
+{
+    auto planOf = [&](const std::string& sql) {
+        std::string steps;
+        auto plan = db_->prepare("EXPLAIN QUERY PLAN " + sql);
+        while (plan.step())
+            steps += plan.text(3) + "\n";
+        return steps;
+    };
+    // Skipping to page 8 walks index entries in the listing order; nothing
+    // is sorted on the way (a sort of the skipped rows cost milliseconds
+    // per deep page at 10,000 students).
+    auto deep = capture([&] { StudentRepository(*db_).page(StudentFilter{}, 8); });
+    ASSERT_FALSE(deep.empty());
+    for (const auto& sql : deep)
+        EXPECT_EQ(planOf(sql).find("RIGHT PART OF ORDER BY"), std::string::npos) << planOf(sql);
+
+    // A search: the count and the page come from one query, through the
+    // names' search index (one-letter words: a walk of every name), and
+    // every page holds the students the listing order puts there (newest
+    // first, later rows first among equal times).
+    db_->exec("UPDATE students SET created_at = '2026-01-01T00:00:00.000000Z' WHERE rowid % 3 = 0");
+    struct Case {
+        std::vector<std::string> words;
+        const char* index;
+    };
+    const std::vector<Case> cases = {
+        {{"محمد", "ع"}, "student_name_parts"},
+        {{"ال"}, "student_name_parts"},
+        {{"ا"}, "students_search"},
+    };
+    for (const auto& c : cases) {
+        StudentFilter search;
+        search.words = c.words;
+        auto statements = capture([&] { StudentRepository(*db_).page(search, 1); });
+        int reads = 0;
+        for (const auto& sql : statements) {
+            std::string plan = planOf(sql);
+            if (plan.find("student_name_parts") != std::string::npos || plan.find("students_search") != std::string::npos) {
+                ++reads;
+                EXPECT_NE(plan.find(c.index), std::string::npos) << c.words[0] << ": " << plan;
+            }
+        }
+        EXPECT_EQ(reads, 1) << c.words[0];
+
+        std::string where = "WHERE deleted_at IS NULL";
+        for (const auto& word : c.words)
+            where += " AND instr(search_name, '" + normalizeSearchText(word) + "') > 0";
+        std::int64_t total = 0;
+        {
+            auto q = db_->prepare("SELECT COUNT(*) FROM students " + where);
+            ASSERT_TRUE(q.step());
+            total = q.int64(0);
+        }
+        ASSERT_GT(total, 0) << c.words[0];
+        for (std::int64_t number = 1; number <= (total + kPageSize - 1) / kPageSize; ++number) {
+            auto got = StudentRepository(*db_).page(search, number);
+            EXPECT_EQ(got.total, total) << c.words[0];
+            std::vector<std::string> expected;
+            auto q = db_->prepare("SELECT id FROM students " + where +
+                                  " ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?");
+            q.bindAll(static_cast<std::int64_t>(kPageSize), (number - 1) * kPageSize);
+            while (q.step())
+                expected.push_back(q.text(0));
+            std::vector<std::string> ids;
+            for (const auto& row : got.rows)
+                ids.push_back(row.id);
+            EXPECT_EQ(ids, expected) << c.words[0] << ", page " << number;
+        }
+    }
+}
 
 TEST_F(QueryPlanTest, PagesCountsAndReportsNeverReadAStudentsTableWhole)
 {

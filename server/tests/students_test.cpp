@@ -3,6 +3,7 @@
 #include "core/schema.h"
 #include "support/search_pairs.h"
 
+#include <functional>
 #include <map>
 
 namespace vestra::test {
@@ -376,10 +377,12 @@ TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
     migrateTo(db(), 2);
     EXPECT_EQ(schemaVersion(db()), 2);
     EXPECT_EQ(get("/api/students?search=" + httplib::detail::encode_query_param("اسامه")).body["meta"]["total"], 1);
-    // The count and the newest-first page both read the names from the index.
+    // The count and the newest-first page both read the names from the
+    // index (the list queries name it: the listing order alone is narrower).
     for (const char* select : {"SELECT COUNT(*)", "SELECT s.first_name"}) {
         auto plan = db().prepare(std::string("EXPLAIN QUERY PLAN ") + select +
-                                 " FROM students s WHERE s.deleted_at IS NULL AND instr(s.search_name, 'x') > 0"
+                                 " FROM students s INDEXED BY students_search WHERE s.deleted_at IS NULL"
+                                 " AND instr(s.search_name, 'x') > 0"
                                  " ORDER BY s.created_at DESC LIMIT 20");
         std::string steps;
         while (plan.step())
@@ -387,6 +390,54 @@ TEST_F(StudentsTest, SearchNamesStepRefillsOlderRows)
         EXPECT_NE(steps.find("students_search"), std::string::npos) << steps;
         EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
     }
+}
+
+// The names' search index follows every write of a name: a registration,
+// an edit, a deletion (soft: the student leaves the results; a removed row
+// leaves the index).
+TEST_F(StudentsTest, TheNamesSearchIndexFollowsEveryWrite)
+{
+    json s = createStudent({{"first_name", "سامر"}, {"last_name", "الحلبي"}});
+    auto found = [&](const std::string& words) {
+        return get("/api/students?search=" + httplib::detail::encode_query_param(words)).body["meta"]["total"];
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::pair<std::string, int>> searches;
+    };
+    const std::string path = "/api/students/" + s["id"].get<std::string>();
+    const std::vector<Step> steps = {
+        {"registered", [] {}, {{"سامر", 1}, {"امر الحلب", 1}, {"مر", 1}, {"باسل", 0}}},
+        {"renamed",
+         [&] { ASSERT_EQ(post(path, {{"_method", "PUT"}, {"first_name", "باسل"}}).status, 200); },
+         {{"سامر", 0}, {"باسل الحلبي", 1}, {"اسل", 1}, {"لبي", 1}}},
+        {"deleted", [&] { ASSERT_EQ(del(path).status, 200); }, {{"باسل", 0}, {"الحلبي", 0}}},
+    };
+    for (const auto& step : steps) {
+        step.write();
+        for (const auto& [words, total] : step.searches)
+            EXPECT_EQ(found(words), total) << step.what << ": " << words;
+    }
+    auto parts = [&] {
+        auto q = db().prepare("SELECT COUNT(*) FROM student_name_parts WHERE student = "
+                              "(SELECT rowid FROM students WHERE id = ?)");
+        q.bindAll(s["id"].get<std::string>());
+        return q.step() ? q.int64(0) : -1;
+    };
+    EXPECT_GT(parts(), 0);
+    auto rowid = db().prepare("SELECT rowid FROM students WHERE id = ?");
+    rowid.bindAll(s["id"].get<std::string>());
+    ASSERT_TRUE(rowid.step());
+    std::int64_t student = rowid.int64(0);
+    rowid.reset();
+    db().exec("PRAGMA foreign_keys = OFF");
+    db().prepare("DELETE FROM students WHERE id = ?").bindAll(s["id"].get<std::string>()).run();
+    db().exec("PRAGMA foreign_keys = ON");
+    auto left = db().prepare("SELECT COUNT(*) FROM student_name_parts WHERE student = ?");
+    left.bindAll(student);
+    ASSERT_TRUE(left.step());
+    EXPECT_EQ(left.int64(0), 0);
 }
 
 } // namespace vestra::test

@@ -12,6 +12,13 @@ namespace vestra::test {
 
 namespace fs = std::filesystem;
 
+// Every test runs with the check that no statement is left open over a
+// commit (it would keep SQLite from checkpointing), whatever the build.
+const bool kCheckedCommits = [] {
+    Connection::checkStatementsAtCommit(true);
+    return true;
+}();
+
 std::string testUuid(int n)
 {
     char buffer[40];

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace vestra::test {
 
@@ -100,6 +101,17 @@ long peakMemoryKb()
     return -1;
 }
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The process's resident memory now, in kB.
+long residentMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return -1;
+}
 
 } // namespace
 
@@ -289,6 +301,120 @@ TEST_F(TransportTest, TextThatIsNotUtf8IsRefusedWithAMessage)
     EXPECT_EQ(login->status, 422) << login->body;
     EXPECT_TRUE(json::parse(login->body, nullptr, false).contains("message"));
     EXPECT_EQ(get("/api/students").body["meta"]["total"], 0);
+}
+
+TEST_F(TransportTest, LargeBodiesWithoutAValidTokenAreRefusedFromTheHead)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::vector<int> statuses; // answered before any of the body is sent
+    };
+    auto head = [](const std::string& path, const std::string& headers) {
+        return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+    };
+    const std::string form = "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 6000000\r\n";
+    const std::vector<Case> cases = {
+        {"no token", head("/api/students", form), {401}},
+        {"a forged token", head("/api/students", "Authorization: Bearer " + std::string(64, 'a') + "\r\n" + form),
+         {401}},
+        {"a token of another scheme", head("/api/students", "Authorization: Basic " + token_ + "\r\n" + form), {401}},
+        {"chunked, no token",
+         head("/api/students", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"), {401}},
+        {"an unknown path, no token", head("/api/nothing-here", form), {401}},
+        {"a valid token: the body is awaited", head("/api/students", "Authorization: Bearer " + token_ + "\r\n" + form),
+         {}},
+        {"sign-in is public: the body is awaited",
+         head("/api/login", "Content-Type: application/json\r\nContent-Length: 20000\r\n"), {}},
+        {"a small body is read before the token is checked",
+         head("/api/students", "Content-Type: application/json\r\nContent-Length: 2000\r\n"), {}},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(server_->port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.head);
+        std::string answer = connection.receive(500);
+        EXPECT_EQ(statusCodes(answer), c.statuses) << c.name << ": " << answer.substr(0, 200);
+        if (!c.statuses.empty()) {
+            EXPECT_NE(answer.find("\"message\":\"Unauthenticated.\""), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST_F(TransportTest, StalledUploadsWithoutATokenHoldNoMemory)
+{
+    // 200 uploads declaring 6 MB, all but the last byte sent, then left.
+    const std::size_t declared = 6 * 1024 * 1024 - 1024;
+    const std::string head = "POST /api/students HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+                             "boundary=x\r\nContent-Length: " + std::to_string(declared) + "\r\n\r\n";
+    const std::string body(declared - 1, 'a');
+    long before = residentMemoryKb();
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(server_->port()));
+        ASSERT_TRUE(stalled.back()->connected());
+        stalled.back()->send(head);
+        stalled.back()->send(body); // fails once the server has given up on it
+    }
+    long growth = residentMemoryKb() - before;
+    EXPECT_LT(growth, 50 * 1024) << "resident memory grew by " << growth << " kB";
+
+    // A signed-in clerk is answered meanwhile.
+    auto cli = client();
+    cli.set_read_timeout(5);
+    auto answer = cli.Get("/api/educational-stages", {{"Authorization", "Bearer " + token_}});
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusCodes(stalled[static_cast<std::size_t>(i)]->receive(500)), std::vector<int>{401});
+}
+
+TEST_F(TransportTest, LargeBodiesPastTheCapWaitTheirTurn)
+{
+    TransportLimits limits = serverLimits();
+    limits.largeBodiesAtOnce = 2;
+    BackgroundServer capped(*app_, "127.0.0.1", 0, limits);
+    const std::string body = "--x\r\nContent-Disposition: form-data; name=\"first_name\"\r\n\r\n" +
+                             std::string(200 * 1024, 'a') + "\r\n--x--\r\n";
+    auto upload = [&](const std::string& bytes) {
+        auto connection = std::make_unique<RawConnection>(capped.port());
+        connection->send("POST /api/students HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+                         "\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + bytes);
+        return connection;
+    };
+
+    // Two stalled uploads take the two places.
+    auto first = upload(body.substr(0, 1000));
+    auto second = upload(body.substr(0, 1000));
+    EXPECT_EQ(statusCodes(first->receive(300)), std::vector<int>{});
+    EXPECT_EQ(statusCodes(second->receive(300)), std::vector<int>{});
+
+    // A third is refused at once, with a time to come back.
+    auto third = upload("");
+    std::string busy = third->receive(1000);
+    EXPECT_EQ(statusCodes(busy), std::vector<int>{503}) << busy.substr(0, 200);
+    EXPECT_NE(busy.find("Retry-After: 5"), std::string::npos) << busy.substr(0, 300);
+
+    // Small requests are not held back.
+    httplib::Client other("127.0.0.1", capped.port());
+    other.set_read_timeout(5);
+    auto small = other.Get("/api/educational-stages", {{"Authorization", "Bearer " + token_}});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+
+    // Once an upload ends its place is free: a whole one is read and answered.
+    first.reset();
+    int status = 503;
+    for (int attempt = 0; attempt < 100 && status == 503; ++attempt) {
+        auto next = upload(body);
+        auto codes = statusCodes(next->receive(1000));
+        status = codes.empty() ? 0 : codes.front();
+        if (status == 503)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(status, 422) << "a complete upload after a place was freed";
 }
 
 } // namespace vestra::test

@@ -1,8 +1,10 @@
 #pragma once
 // What every request handler shares: the database pool, the clock, the data
-// folder and the sign-in throttle.
+// folder and the sign-in throttle; and, while it lives, the periodic
+// checkpoint that keeps the database's log small.
 
 #include "core/database.h"
+#include "core/log_checkpointer.h"
 #include "core/time_util.h"
 #include "security/login_throttle.h"
 
@@ -24,6 +26,7 @@ struct AppContext {
     ConnectionPool pool;
     Clock clock;
     LoginThrottle throttle;
+    LogCheckpointer checkpointer{pool}; // declared after the pool: stops first
 };
 
 } // namespace vestra

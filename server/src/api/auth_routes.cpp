@@ -51,6 +51,8 @@ void login(RequestContext& ctx)
     DeviceInfo device = readDevice(body.fields);
 
     SignIn session = signIn(ctx.db, ctx.app.throttle, credentials, device, ctx.req.remoteAddress, ctx.app.clock());
+    // A slowed attempt is answered (either way) only at its turn.
+    ctx.res.holdFor = session.delay;
 
     if (session.result == SignIn::Result::Throttled) {
         ApiError error(429, "محاولات دخول كثيرة، يرجى المحاولة بعد قليل.");

@@ -4,6 +4,7 @@
 // read, and the body. Also the readers of a request's target and of a
 // multipart form, kept here so they can be tested and fuzzed on their own.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +35,9 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string contentType;
+    // The transport sends the answer no sooner than this after the handler
+    // returns (a slowed sign-in), without holding a worker meanwhile.
+    std::chrono::milliseconds holdFor{0};
 
     void setHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
     void setContent(std::string content, std::string type)

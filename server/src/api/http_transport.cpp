@@ -63,16 +63,6 @@ bool isForm(const http::request_parser<http::string_body>& parser)
     return type.size() >= 19 && beast::iequals(type.substr(0, 19), "multipart/form-data");
 }
 
-HttpRequest toRequest(http::request<http::string_body>&& message)
-{
-    HttpRequest request;
-    request.method = std::string(message.method_string());
-    for (const auto& field : message)
-        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request.body = std::move(message.body());
-    return request;
-}
-
 // A refusal: its status, its message for the JSON envelope, and whether the
 // rest of the request is still on the wire (so it is read and dropped
 // before closing, for the client to see the answer rather than a reset).
@@ -80,10 +70,60 @@ struct Refusal {
     http::status status;
     const char* message;
     bool drain;
+    std::optional<long> retryAfter = std::nullopt; // seconds
 };
 
 constexpr const char* kBadRequest = "طلب غير صالح.";
 constexpr const char* kTooLarge = "حجم الطلب أكبر من المسموح.";
+// The router's own answer to a request without a valid token.
+constexpr const char* kUnauthenticated = "Unauthenticated.";
+constexpr const char* kBusy = "الخادم مشغول، يرجى المحاولة بعد قليل.";
+
+// One of the few places for a large body being read; given back when the
+// body has been read (or the connection has failed).
+class BodySlot {
+public:
+    explicit BodySlot(std::atomic<unsigned>& inUse) : inUse_(inUse) {}
+    ~BodySlot()
+    {
+        if (taken_)
+            --inUse_;
+    }
+    BodySlot(const BodySlot&) = delete;
+    BodySlot& operator=(const BodySlot&) = delete;
+
+    bool take(unsigned most)
+    {
+        unsigned n = inUse_.load();
+        do {
+            if (n >= most)
+                return false;
+        } while (!inUse_.compare_exchange_weak(n, n + 1));
+        taken_ = true;
+        return true;
+    }
+
+private:
+    std::atomic<unsigned>& inUse_;
+    bool taken_ = false;
+};
+
+// The head of a request as the router sees it (no body).
+HttpRequest headOf(const http::request<http::string_body>& message)
+{
+    HttpRequest head;
+    head.method = std::string(message.method_string());
+    for (const auto& field : message)
+        head.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    return head;
+}
+
+HttpRequest toRequest(http::request<http::string_body>&& message)
+{
+    HttpRequest request = headOf(message);
+    request.body = std::move(message.body());
+    return request;
+}
 
 } // namespace
 
@@ -103,6 +143,7 @@ struct HttpServer::Impl {
     asio::thread_pool pool;
     std::vector<std::thread> threads;
     std::atomic<bool> stopped{false};
+    std::atomic<unsigned> largeBodies{0};
     std::mutex runMutex;
 
     awaitable<void> accept();
@@ -169,6 +210,8 @@ awaitable<void> HttpServer::Impl::refuse(Stream& stream, Refusal refusal, unsign
 {
     http::response<http::string_body> answer{refusal.status, version};
     answer.set(http::field::content_type, kJsonType);
+    if (refusal.retryAfter)
+        answer.set(http::field::retry_after, std::to_string(*refusal.retryAfter));
     answer.keep_alive(false);
     answer.body() = json{{"message", refusal.message}}.dump();
     answer.prepare_payload();
@@ -266,6 +309,32 @@ awaitable<void> HttpServer::Impl::serve(Stream stream)
         parser.body_limit(limit);
 
         if (!parser.is_done()) {
+            // A large body (or one of unknown size) is read only for a
+            // request the router admits from its head, and only so many at
+            // once: without that, stalled uploads without a token would
+            // each hold their declared size.
+            BodySlot slot(largeBodies);
+            if (!declared || *declared > limits.openBodyBytes) {
+                HttpRequest head = headOf(parser.get());
+                if (!parseTarget(std::string(parser.get().target()), head)) {
+                    co_await refuse(stream, {http::status::bad_request, kBadRequest, true}, version);
+                    co_return;
+                }
+                auto admission = Router::BodyAdmission::Unavailable;
+                co_await onWorkers(pool, [this, &head, &admission] { admission = router->admitsBody(head); });
+                if (admission == Router::BodyAdmission::Unauthenticated) {
+                    log(head, 401);
+                    co_await refuse(stream, {http::status::unauthorized, kUnauthenticated, true}, version);
+                    co_return;
+                }
+                if (admission == Router::BodyAdmission::Unavailable || !slot.take(limits.largeBodiesAtOnce)) {
+                    log(head, 503);
+                    co_await refuse(stream,
+                                    {http::status::service_unavailable, kBusy, true, limits.busyRetryAfter.count()},
+                                    version);
+                    co_return;
+                }
+            }
             if (beast::iequals(head[http::field::expect], "100-continue")) {
                 http::response<http::empty_body> proceed{http::status::continue_, version};
                 lowest.expires_after(limits.write);
@@ -299,6 +368,11 @@ awaitable<void> HttpServer::Impl::serve(Stream stream)
         HttpResponse response;
         co_await onWorkers(pool, [this, &request, &response] { router->handle(request, response); });
         log(request, response.status);
+        if (response.holdFor.count() > 0) {
+            asio::steady_timer hold(co_await asio::this_coro::executor);
+            hold.expires_after(response.holdFor);
+            co_await hold.async_wait(asio::redirect_error(use_awaitable, ec));
+        }
 
         http::response<http::string_body> answer{static_cast<http::status>(response.status), version};
         for (auto& [name, value] : response.headers)

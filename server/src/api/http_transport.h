@@ -10,7 +10,11 @@
 // minimum rate) and for the idle wait between kept-alive requests. Bodies
 // are limited by the parser for every framing (Content-Length is refused
 // from the head alone, chunked as soon as it passes the limit); encoded
-// bodies are refused unread. Requests on a connection are answered one at a
+// bodies are refused unread. A body larger than a few KB is read only for a
+// request the router admits from its head (a public route or a valid
+// token; otherwise 401 at once), and only so many such bodies are read at
+// a time (beyond that, 503 with Retry-After), so stalled uploads cannot
+// hold the server's memory. Requests on a connection are answered one at a
 // time, in order; after an error answer the connection is closed.
 
 #include "api/router.h"
@@ -38,6 +42,12 @@ struct TransportLimits {
     std::size_t headerBytes = 32 * 1024;
     std::size_t jsonBodyBytes = 1024 * 1024;     // any body but a form
     std::size_t formBodyBytes = 6 * 1024 * 1024; // multipart/form-data
+    // A body up to this size is read before the request's token is checked
+    // (a sign-in needs no token); a larger one only after.
+    std::size_t openBodyBytes = 8 * 1024;
+    // Larger bodies being read at the same time; one more gets 503.
+    unsigned largeBodiesAtOnce = 8;
+    std::chrono::seconds busyRetryAfter{5};
     unsigned ioThreads = 1;
     unsigned workers = 4;
 };

@@ -91,6 +91,28 @@ void Router::handle(HttpRequest& req, HttpResponse& res) const
     writeError(res, ApiError(404, "المسار المطلوب غير موجود."));
 }
 
+Router::BodyAdmission Router::admitsBody(const HttpRequest& head) const
+{
+    try {
+        for (const auto& route : routes_) {
+            if (route.method != head.method || !std::regex_match(head.path, route.pattern))
+                continue;
+            if (!route.needsAuth)
+                return BodyAdmission::Admit;
+            break;
+        }
+        auto token = bearerToken(head);
+        if (!token)
+            return BodyAdmission::Unauthenticated;
+        auto db = app_.pool.acquire();
+        return signedInActor(*db, *token, app_.nowText()) ? BodyAdmission::Admit : BodyAdmission::Unauthenticated;
+    } catch (const std::exception& error) {
+        std::lock_guard lock(logMutex);
+        std::cerr << "❌ [HTTP] " << head.method << ' ' << head.path << ": " << error.what() << '\n';
+        return BodyAdmission::Unavailable;
+    }
+}
+
 void Router::run(const Route& route, const HttpRequest& req, HttpResponse& res) const
 {
     try {

@@ -53,6 +53,17 @@ public:
     // whole path, or 404. Never throws; safe to call from many threads.
     void handle(HttpRequest& req, HttpResponse& res) const;
 
+    // Whether a request may send its body, judged from its head alone
+    // (method, path and headers; no body yet): Admit for a public route and
+    // for a valid bearer token, Unauthenticated otherwise (an unknown path
+    // included), Unavailable when the token could not be checked (a busy
+    // or failing database: not the client's fault, so not a 401, which
+    // would sign the client out). The transport asks this before it reads a
+    // large body, so a request without a token costs no memory for its
+    // body. Never throws.
+    enum class BodyAdmission { Admit, Unauthenticated, Unavailable };
+    BodyAdmission admitsBody(const HttpRequest& head) const;
+
 private:
     struct Route {
         std::string method;

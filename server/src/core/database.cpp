@@ -1,10 +1,17 @@
 #include "core/database.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vestra {
 
 namespace {
+#ifdef NDEBUG
+std::atomic<bool> checkStatements{false};
+#else
+std::atomic<bool> checkStatements{true};
+#endif
+
 [[noreturn]] void fail(sqlite3* db, int code, std::string_view context)
 {
     throw DbError(std::string(context) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
@@ -107,7 +114,12 @@ Connection::Connection(const std::filesystem::path& file)
     sqlite3_busy_timeout(db_, 10000);
     exec("PRAGMA foreign_keys = ON");
     exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = NORMAL");
+    // FULL: every commit syncs the log before it returns, so a write that
+    // was answered survives a power cut (NORMAL syncs only at checkpoints).
+    exec("PRAGMA synchronous = FULL");
+    // After a checkpoint the log is cut back to this size rather than kept
+    // at its largest.
+    exec("PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit));
     // Keep the whole database in this connection's page cache (twice its
     // size, at least 16 MB, at most 256 MB; pages are allocated as read) and
     // map the file, so repeated reads cost no system calls.
@@ -172,6 +184,17 @@ void Connection::exec(std::string_view sql)
     }
 }
 
+std::optional<std::string> Connection::openStatement() const
+{
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return std::string(sqlite3_sql(stmt));
+    return std::nullopt;
+}
+
+void Connection::checkStatementsAtCommit(bool on) { checkStatements = on; }
+bool Connection::checksStatementsAtCommit() { return checkStatements; }
+
 std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 
@@ -193,6 +216,10 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    if (checkStatements) {
+        if (auto open = connection_.openStatement())
+            throw std::logic_error("a statement is still open at commit: " + *open);
+    }
     connection_.exec("COMMIT");
     done_ = true;
 }

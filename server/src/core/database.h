@@ -1,6 +1,12 @@
 #pragma once
 // Thin RAII layer over SQLite: connections, prepared statements with bound
 // parameters only, IMMEDIATE transactions and a small connection pool.
+//
+// Durability: the database keeps a write-ahead log with synchronous = FULL,
+// so COMMIT returns only once the log is on disk; an answer that reports a
+// write is never sent for a write a power cut could take back. The log is
+// kept small by checkpoints (SQLite's own after a commit, and
+// LogCheckpointer's periodic one) and a journal size limit.
 
 #include <sqlite3.h>
 
@@ -98,6 +104,17 @@ public:
     int changes() const;
     sqlite3* handle() const { return db_; }
 
+    // The SQL of a statement of this connection that has stepped but is
+    // neither finished nor reset, if any. Such a statement holds a read
+    // open, and a commit with a read open skips the automatic checkpoint.
+    std::optional<std::string> openStatement() const;
+
+    // When on, Transaction::commit refuses (std::logic_error) to commit
+    // while a statement of the connection is still open. On by default in
+    // builds without NDEBUG; the server's tests turn it on for every build.
+    static void checkStatementsAtCommit(bool on);
+    static bool checksStatementsAtCommit();
+
 private:
     friend class Statement;
     // A ready statement for this text (from the cache, else newly prepared).
@@ -113,6 +130,10 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cached_;
 };
 
+// The largest size the write-ahead log is left at after a checkpoint; it
+// grows past this only while a checkpoint cannot finish.
+inline constexpr std::int64_t kLogSizeLimit = 4 * 1024 * 1024;
+
 // BEGIN IMMEDIATE takes the write lock up front, so two writers never both
 // read and then both try to upgrade (the busy time-out queues them instead).
 class Transaction {
@@ -121,6 +142,8 @@ public:
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    // Throws std::logic_error, without committing, when statements are
+    // checked (Connection::checkStatementsAtCommit) and one is still open.
     void commit();
 
 private:

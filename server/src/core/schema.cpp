@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "common/search_text.h"
+#include "core/name_parts.h"
 
 #include <array>
 
@@ -326,6 +327,35 @@ void addPaymentMonths(Connection& db)
             studentMonthsShare("OLD.stage_id", "-1") + studentMonthsShare("NEW.stage_id", "1") + " END;");
 }
 
+// Version 8, "listing order": the listing order alone, (deleted_at,
+// created_at) and the row id after them, so a page of the whole list walks
+// index entries in order with nothing to sort: the wider indexes carry
+// other columns before the row id, and their ties on created_at were sorted
+// again for every row skipped (a deep page cost milliseconds). Searches
+// and the late payers keep their covering indexes (the list queries name
+// them).
+void addListingOrder(Connection& db) { db.exec("CREATE INDEX students_order ON students (deleted_at, created_at);"); }
+
+// Version 9, "name parts": the search index of names (core/name_parts.h),
+// filled here for the students already there and kept by the student
+// writes (StudentRepository) and, for a removed row, by a trigger.
+void addNameParts(Connection& db)
+{
+    db.exec("CREATE TABLE student_name_parts (part TEXT NOT NULL, student INTEGER NOT NULL, "
+            "PRIMARY KEY (part, student)) WITHOUT ROWID;"
+            "CREATE INDEX student_name_parts_student ON student_name_parts (student);"
+            "CREATE TRIGGER student_name_parts_removed AFTER DELETE ON students BEGIN "
+            "DELETE FROM student_name_parts WHERE student = OLD.rowid; END;");
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        auto rows = db.prepare("SELECT rowid, search_name FROM students");
+        while (rows.step())
+            names.emplace_back(rows.int64(0), rows.text(1));
+    }
+    for (const auto& [student, name] : names)
+        storeNameParts(db, student, name);
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -335,7 +365,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 7> kSteps = {{
+constexpr std::array<MigrationStep, 9> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -343,6 +373,8 @@ constexpr std::array<MigrationStep, 7> kSteps = {{
     {5, "account totals", addAccountTotals},
     {6, "owing paid", addOwingPaid},
     {7, "payment months", addPaymentMonths},
+    {8, "listing order", addListingOrder},
+    {9, "name parts", addNameParts},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

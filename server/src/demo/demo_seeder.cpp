@@ -108,9 +108,11 @@ std::string DemoSeeder::photoFor(int index)
 DemoSeeder::Summary DemoSeeder::run(int studentCount)
 {
     Transaction tx(db_);
-    auto existing = db_.prepare("SELECT COUNT(*) FROM students");
-    existing.step();
-    if (existing.int64(0) > 0)
+    bool empty = [&] {
+        auto existing = db_.prepare("SELECT COUNT(*) FROM students");
+        return existing.step() && existing.int64(0) == 0;
+    }();
+    if (!empty)
         throw std::runtime_error("the database already holds students; seed-demo fills only an empty one");
     addLists();
 

@@ -29,6 +29,19 @@ AccountRow loadAccount(Connection& db, std::int64_t accountId)
     return AccountRow{q.int64(0), q.int64(1), q.int64(2), q.real(3), q.optText(4), q.int64(5), q.int64(6)};
 }
 
+// The student who owns a current account; 404 when there is none. The
+// statement is given back (and so reset) before the caller commits: a
+// statement left open over COMMIT skips the automatic checkpoint.
+std::string accountOwner(Connection& db, std::int64_t accountId)
+{
+    auto q = db.prepare("SELECT a.student_id FROM financial_accounts a JOIN students s ON s.id = a.student_id "
+                        "WHERE a.id = ? AND s.deleted_at IS NULL");
+    q.bindAll(accountId);
+    if (!q.step())
+        throw notFound("الحساب المالي غير موجود.");
+    return q.text(0);
+}
+
 json auditView(const PaymentRow& p)
 {
     json view = paymentJson(p);
@@ -43,12 +56,7 @@ InputError receiptTakenError() { return validationError("receipt_number", kRecei
 PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request)
 {
     Transaction tx(db);
-    auto owner = db.prepare("SELECT a.student_id FROM financial_accounts a JOIN students s ON s.id = a.student_id "
-                            "WHERE a.id = ? AND s.deleted_at IS NULL");
-    owner.bindAll(request.accountId);
-    if (!owner.step())
-        throw notFound("الحساب المالي غير موجود.");
-    if (owner.text(0) != request.studentId)
+    if (accountOwner(db, request.accountId) != request.studentId)
         throw validationError("student_id", "الطالب لا يطابق الحساب المالي المختار.");
 
     if (auto existing = findPayment(db, "receipt_number = ?", request.receiptNumber)) {

@@ -26,18 +26,20 @@ SignIn signIn(Connection& db, LoginThrottle& throttle, const Credentials& creden
               const std::string& clientAddress, std::chrono::system_clock::time_point now)
 {
     SignIn outcome;
-    if (auto wait = throttle.retryAfter(credentials.username, clientAddress, now)) {
+    auto decision = throttle.check(credentials.username, clientAddress, now);
+    if (decision.kind == LoginThrottle::Decision::Kind::Refuse) {
         outcome.result = SignIn::Result::Throttled;
-        outcome.retryAfter = *wait;
+        outcome.retryAfter = decision.retryAfter;
         return outcome;
     }
+    outcome.delay = decision.delay;
     auto user = UserRepository(db).find(credentials.username);
     bool ok = verifyPassword(user ? user->passwordHash : decoyHash(), credentials.password) && user;
     if (!ok) {
         throttle.recordFailure(credentials.username, clientAddress, now);
         return outcome;
     }
-    throttle.recordSuccess(credentials.username);
+    throttle.recordSuccess(credentials.username, clientAddress);
 
     outcome.token = newSessionToken();
     std::string nowText = isoTimestamp(now);

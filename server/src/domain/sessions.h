@@ -1,7 +1,8 @@
 #pragma once
 // Signing in and out. A sign-in gets a new token (32 random bytes, kept only
 // as SHA-256, valid 30 days) bound to the client's device; failed attempts
-// are counted per user name and per client address by the throttle.
+// are counted by the throttle (security/login_throttle.h), which refuses a
+// name guessed too often from one address and slows a busy address or name.
 
 #include "core/database.h"
 #include "domain/actor.h"
@@ -31,6 +32,8 @@ struct SignIn {
 
     Result result = Result::WrongCredentials;
     long retryAfter = 0; // seconds, when Throttled
+    // Otherwise: how long to hold the answer (the attempt was slowed).
+    std::chrono::milliseconds delay{0};
     UserRecord user;     // the rest only when SignedIn
     std::string token;
     std::int64_t deviceId = 0;

@@ -1,7 +1,10 @@
 #include "domain/student_repository.h"
 
+#include "core/name_parts.h"
 #include "core/time_util.h"
 #include "common/search_text.h"
+
+#include <algorithm>
 
 namespace vestra {
 
@@ -40,8 +43,6 @@ constexpr const char* kFrom =
     "LEFT JOIN sections sec ON sec.id = s.section_id "
     "LEFT JOIN transportation_sectors ts ON ts.id = s.sector_id ";
 
-// Counting and sums need only the student and the account.
-constexpr const char* kCountFrom = "FROM students s JOIN financial_accounts a ON a.id = s.account_id ";
 
 StudentRow readRow(const Statement& q)
 {
@@ -92,9 +93,8 @@ struct Where {
     std::string sql = "WHERE s.deleted_at IS NULL";
     std::vector<Param> params;
 
-    int bind(Statement& stmt) const
+    int bind(Statement& stmt, int index = 1) const
     {
-        int index = 1;
         for (const auto& p : params)
             std::visit([&](const auto& v) { stmt.bind(index++, v); }, p);
         return index;
@@ -150,6 +150,37 @@ AccountSummary readSummary(Statement& q)
 
 bool needsAccount(const StudentFilter& f) { return f.status.has_value(); }
 
+// Characters (not bytes) in UTF-8 text.
+std::size_t utf8Length(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The students index a list query walks, named so the planner does not
+// trade a covering index for the narrower listing order: a search reads
+// the names from students_search, the late payers their paid total from
+// students_owing; a stage's list has its own index (left to the planner);
+// everything else walks students_order, where skipping earlier pages costs
+// index entries only, with nothing to sort.
+std::string studentsIndex(const StudentFilter& f)
+{
+    if (!f.words.empty())
+        return "students s INDEXED BY students_search ";
+    if (f.lateOnly)
+        return "students s INDEXED BY students_owing ";
+    if (f.stageId)
+        return "students s ";
+    return "students s INDEXED BY students_order ";
+}
+
+std::string countFrom(const StudentFilter& f)
+{
+    return "FROM " + studentsIndex(f) + (needsAccount(f) ? "JOIN financial_accounts a ON a.id = s.account_id " : "");
+}
+
 constexpr const char* kListingOrder = " ORDER BY s.created_at DESC, s.rowid DESC";
 
 // Kept in step with the schema's "search names" step, which fills it for
@@ -178,16 +209,66 @@ PageResult StudentRepository::page(const StudentFilter& filter, std::int64_t pag
                                    std::optional<std::int64_t> knownTotal, std::int64_t perPage)
 {
     PageResult result;
-    result.total = knownTotal ? *knownTotal : count(filter);
     Where w = buildWhere(filter);
+    const std::int64_t offset = (page - 1) * perPage;
+    if (!filter.words.empty() && !knownTotal) {
+        // A search: one query gives both the count and the page's students.
+        // They are taken from the names' search index (core/name_parts.h)
+        // through the longest word (usually the rarest), and every word is
+        // checked on those names alone; a search of one-letter words only
+        // walks every name in students_search instead (a letter matches too
+        // many). The matches are put in listing order here: SQLite's sorter
+        // would take every match of a common word through a temporary table.
+        std::string driver;
+        for (const auto& word : filter.words) {
+            std::string normal = normalizeSearchText(word);
+            if (normal.find(' ') == std::string::npos && utf8Length(normal) > utf8Length(driver))
+                driver = normal;
+        }
+        std::string sql = "SELECT s.created_at, s.rowid " + countFrom(filter) + w.sql;
+        std::vector<std::string> range;
+        if (utf8Length(driver) >= 2) {
+            auto [from, to] = namePartRange(driver);
+            range = {from, to};
+            sql = "SELECT s.created_at, s.rowid FROM (SELECT DISTINCT student FROM student_name_parts "
+                  "WHERE part >= ? AND part < ?) m CROSS JOIN students s ON s.rowid = m.student " +
+                  std::string(needsAccount(filter) ? "JOIN financial_accounts a ON a.id = s.account_id " : "") +
+                  w.sql;
+        }
+        auto matches = db_.prepare(sql);
+        int index = 1;
+        for (const auto& bound : range)
+            matches.bind(index++, bound);
+        w.bind(matches, index);
+        std::vector<std::pair<std::string, std::int64_t>> found;
+        while (matches.step())
+            found.emplace_back(matches.text(0), matches.int64(1));
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+        result.total = static_cast<std::int64_t>(found.size());
+        std::vector<std::int64_t> rowids;
+        for (std::int64_t i = offset; i < std::min(result.total, offset + perPage); ++i)
+            rowids.push_back(found[static_cast<std::size_t>(i)].second);
+        if (rowids.empty())
+            return result;
+        std::string rowsSql = std::string(kSelect) + kFrom + "WHERE s.rowid IN (?";
+        for (std::size_t i = 1; i < rowids.size(); ++i)
+            rowsSql += ", ?";
+        auto q = db_.prepare(rowsSql + ")" + kListingOrder);
+        int at = 1;
+        for (auto rowid : rowids)
+            q.bind(at++, rowid);
+        while (q.step())
+            result.rows.push_back(readRow(q));
+        return result;
+    }
+    result.total = knownTotal ? *knownTotal : count(filter);
     // The page's students are picked from the listing index first (skipping
     // earlier pages costs index entries only), then joined for their fields.
-    auto q = db_.prepare(std::string(kSelect) + kFrom + "WHERE s.rowid IN (SELECT s.rowid " +
-                         (needsAccount(filter) ? kCountFrom : "FROM students s ") + w.sql + kListingOrder +
-                         " LIMIT ? OFFSET ?)" + kListingOrder);
+    auto q = db_.prepare(std::string(kSelect) + kFrom + "WHERE s.rowid IN (SELECT s.rowid " + countFrom(filter) +
+                         w.sql + kListingOrder + " LIMIT ? OFFSET ?)" + kListingOrder);
     int index = w.bind(q);
     q.bind(index++, perPage);
-    q.bind(index, (page - 1) * perPage);
+    q.bind(index, offset);
     while (q.step())
         result.rows.push_back(readRow(q));
     return result;
@@ -220,8 +301,7 @@ std::int64_t StudentRepository::count(const StudentFilter& filter)
     Where w = buildWhere(filter);
     // Every student has exactly one account, so without a filter on the
     // account the students alone give the count.
-    auto q = db_.prepare(std::string("SELECT COUNT(*) ") + (needsAccount(filter) ? kCountFrom : "FROM students s ") +
-                         w.sql);
+    auto q = db_.prepare("SELECT COUNT(*) " + countFrom(filter) + w.sql);
     w.bind(q);
     return q.step() ? q.int64(0) : 0;
 }
@@ -232,8 +312,8 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
         return *kept;
     Where w = buildWhere(filter);
     auto q = db_.prepare(std::string("SELECT COALESCE(SUM(MAX(a.net_amount - a.paid_amount, 0)), 0), "
-                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) ") +
-                         kCountFrom + w.sql);
+                                     "COALESCE(SUM(a.net_amount - a.paid_amount > 0), 0), COUNT(*) FROM ") +
+                         studentsIndex(filter) + "JOIN financial_accounts a ON a.id = s.account_id " + w.sql);
     w.bind(q);
     return readSummary(q);
 }
@@ -281,6 +361,7 @@ void StudentRepository::insert(const StudentRow& r)
                  r.fatherPhone, r.teacher, r.photoFile, searchName(r), r.createFingerprint, r.createdAt,
                  r.updatedAt)
         .run();
+    storeNameParts(db_, db_.lastInsertId(), searchName(r));
     const auto& a = r.account;
     db_.prepare("INSERT INTO financial_accounts (student_id, base_fee, transportation_fee, discount_percentage, "
                 "discount_reason, net_amount, paid_amount, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
@@ -301,6 +382,15 @@ void StudentRepository::update(const StudentRow& r)
                  r.academicStatus, r.healthStatus, r.installmentsCount, r.landlinePhone, r.motherPhone,
                  r.fatherPhone, r.teacher, r.photoFile, searchName(r), r.updatedAt, r.id)
         .run();
+    std::optional<std::int64_t> rowid;
+    {
+        auto q = db_.prepare("SELECT rowid FROM students WHERE id = ?");
+        q.bindAll(r.id);
+        if (q.step())
+            rowid = q.int64(0);
+    }
+    if (rowid)
+        storeNameParts(db_, *rowid, searchName(r));
     const auto& a = r.account;
     db_.prepare("UPDATE financial_accounts SET base_fee = ?, transportation_fee = ?, discount_percentage = ?, "
                 "discount_reason = ?, net_amount = ?, updated_at = ? WHERE id = ?")

@@ -1,5 +1,7 @@
 #include "ops/commands.h"
 
+#include "ops/backup.h"
+
 #include "api/api_server.h"
 #include "input/field_reader.h"
 #include "core/schema.h"
@@ -35,7 +37,7 @@ Commands:
   seed-demo  --data DIR [--students N] [--seed S]
   serve      --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
              [--insecure-http] [--port-file F] [--quiet]
-  backup     --data DIR --to FILE
+  backup     --data DIR --to FILE [--time-limit SECONDS]
   settings   --data DIR [--school-year-start YYYY-MM-DD] [--max-amount N]
 
 Run "vestra-server COMMAND --help" for the details of one command.
@@ -77,10 +79,14 @@ DIR/tls/server.key made by init.
 Prints "vestra-server listening on URL" on standard output when ready.
 Stops cleanly on SIGINT or SIGTERM.
 )"},
-    {"backup", R"(vestra-server backup --data DIR --to FILE
+    {"backup", R"(vestra-server backup --data DIR --to FILE [--time-limit SECONDS]
 
-Copies the database to FILE with SQLite's online backup, safe while the
-server runs. Photos live in DIR/photos; copy that folder as well.
+Copies the database to FILE, safe while the server runs: the copy is one
+snapshot of the database as it was when the backup started (payments that
+arrive meanwhile are in the next backup). FILE appears only when the copy
+is complete and on disk. Gives up with a message, writing nothing, after
+--time-limit seconds (default 600). Photos live in DIR/photos; copy that
+folder as well.
 )"},
     {"settings", R"(vestra-server settings --data DIR [--school-year-start YYYY-MM-DD] [--max-amount N]
 
@@ -314,9 +320,14 @@ int serve(const Options& options)
         std::cerr << "🛑 [SERVER] stopping\n";
         server->stop();
     });
-    stopper.detach();
     server->start();
     server->wait();
+    // The server may be done before stop() has returned (its threads end
+    // once the listener is closed): wait for the stopper before the server
+    // is destroyed. Should the server have ended by itself, the stopper is
+    // still waiting for a signal; send it one.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     return 0;
 }
 
@@ -327,25 +338,14 @@ int backup(const Options& options)
     auto target = options.value("--to");
     if (!target)
         throw std::invalid_argument("--to FILE is required");
-    Connection source(databaseFile(dataDir));
-    fs::path part = *target + ".part";
-    fs::remove(part);
-    {
-        Connection dest(part);
-        sqlite3_backup* job = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
-        if (!job)
-            throw std::runtime_error(sqlite3_errmsg(dest.handle()));
-        int rc;
-        while ((rc = sqlite3_backup_step(job, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(20);
-        sqlite3_backup_finish(job);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error("backup failed: " + std::string(sqlite3_errstr(rc)));
-        // One self-contained file, without a write-ahead log beside it.
-        dest.exec("PRAGMA journal_mode = DELETE");
+    long limitSeconds = 600;
+    if (auto limit = options.value("--time-limit")) {
+        auto v = parseInteger(*limit);
+        if (!v || *v < 1 || *v > 86'400)
+            throw std::invalid_argument("--time-limit must be a number of seconds from 1 to 86400");
+        limitSeconds = static_cast<long>(*v);
     }
-    fs::rename(part, *target);
-    fs::permissions(*target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    backupDatabase(databaseFile(dataDir), *target, std::chrono::seconds(limitSeconds));
     std::cout << "backup written: " << *target << '\n';
     return 0;
 }
