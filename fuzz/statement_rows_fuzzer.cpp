@@ -2,7 +2,8 @@
 // server's answers and the cache give them), to the statement's payments
 // table reader. Every input must give one row per entry (or the single
 // empty-table row), numbered from 1, with an amount cell of digits and
-// commas only.
+// commas only; the payments' total is the sum of the printed amounts when
+// that sum does not overflow.
 
 #include "core/pdf/statement_rows.h"
 
@@ -20,6 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (rows.size() != payments.size())
+        __builtin_trap();
+    // The total of small amounts is their exact sum.
+    qint64 small = 0;
+    bool allSmall = true;
+    for (const QString& payment : payments) {
+        const QStringList fields = payment.split(u'|');
+        bool isNumber = false;
+        const qlonglong amount = (fields.size() >= 3 ? fields[1] : fields[0]).trimmed().toLongLong(&isNumber);
+        allSmall = allSmall && (!isNumber || (amount > -1000000000LL && amount < 1000000000LL));
+        small += isNumber ? amount : 0;
+    }
+    if (allSmall && statementPaymentsTotal(payments) != small)
         __builtin_trap();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].number != QString::number(i + 1))

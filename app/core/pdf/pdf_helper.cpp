@@ -23,6 +23,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -385,12 +386,12 @@ private:
         qreal height;
     };
 
+    // Names are printed as written: the Tajawal faces shape "ى" (alef
+    // maksura) correctly, and "ليلى" is not "ليلي".
     PdfRow _pdfRow(QString label, QString value, qreal width) const
     {
-        const QChar alefMaksura(0x0649);
-        const QChar yeh(0x064A);
-        label = label.replace(alefMaksura, yeh).trimmed();
-        value = value.replace(alefMaksura, yeh).trimmed();
+        label = label.trimmed();
+        value = value.trimmed();
         const qreal labelWidth = width * 2 / 7;
         auto labelBlock = std::make_shared<TextBlock>(m_device, label, m_fonts.bold(16), labelWidth, Qt::AlignRight);
         auto valueBlock =
@@ -494,10 +495,14 @@ private:
         return columns;
     }
 
-    BodyBlock _tableRow(const QStringList& cells, bool header) const
+    enum class RowKind { Header, Payment, Total };
+
+    BodyBlock _tableRow(const QStringList& cells, RowKind kind) const
     {
+        const bool header = kind == RowKind::Header;
+        const bool total = kind == RowKind::Total;
         const auto columns = _columns();
-        const QFont font = header ? m_fonts.bold(14) : m_fonts.regular(13);
+        const QFont font = header ? m_fonts.bold(14) : total ? m_fonts.bold(13) : m_fonts.regular(13);
         std::vector<std::shared_ptr<TextBlock>> blocks;
         qreal contentHeight = 0;
         for (int i = 0; i < cells.size(); ++i) {
@@ -507,11 +512,13 @@ private:
             blocks.push_back(std::move(block));
         }
         const qreal height = contentHeight + 2 * pt(5);
-        BodyBlock row{height, [blocks, columns, height, header](QPainter& painter, qreal y) {
+        BodyBlock row{height, [blocks, columns, height, header, total](QPainter& painter, qreal y) {
                           for (std::size_t i = 0; i < blocks.size(); ++i) {
                               const QRectF cell(columns[i].first, y, columns[i].second, height);
                               if (header)
                                   painter.fillRect(cell, kAccent);
+                              else if (total)
+                                  painter.fillRect(cell, kLightGrey);
                               painter.setPen(QPen(kGreyBDB, pt(1)));
                               painter.setBrush(Qt::NoBrush);
                               painter.drawRect(cell);
@@ -534,10 +541,10 @@ private:
 
         m_tableHeader = _tableRow({QStringLiteral("م"), QStringLiteral("البيان"), QStringLiteral("تاريخ ووقت الدفع"),
                                    QStringLiteral("المبلغ")},
-                                  true);
+                                  RowKind::Header);
         std::vector<BodyBlock> rows;
         for (const StatementRow& row : statementRows(m_request.student.payments))
-            rows.push_back(_tableRow({row.number, row.description, row.date, row.amount}, false));
+            rows.push_back(_tableRow({row.number, row.description, row.date, row.amount}, RowKind::Payment));
 
         // The heading stays with the table's header and first row.
         _heading(QStringLiteral("سجل تفاصيل الدفعات:"), pt(10) + m_tableHeader.height + rows.front().height);
@@ -547,7 +554,37 @@ private:
         m_body.push_back(std::move(header));
         for (BodyBlock& row : rows)
             m_body.push_back(std::move(row));
+        _paymentsTotal();
         _space(20);
+    }
+
+    // Under the payments, their sum, so the paper adds up; when it is not
+    // the paid figure of the summary (a payment missing from the list, a
+    // correction not carried over), both are printed with a note and the
+    // difference is logged, rather than one figure silently contradicting
+    // the other.
+    void _paymentsTotal()
+    {
+        const StatementInput& s = m_request.student;
+        if (s.payments.isEmpty())
+            return;
+        const qint64 total = statementPaymentsTotal(s.payments);
+        m_body.push_back(
+            _tableRow({QString(), QStringLiteral("مجموع الدفعات"), QString(), amountText(double(total))}, RowKind::Total));
+        const double totalDue = s.baseAmount - s.baseAmount * s.discount / 100.0 + s.transportFees;
+        const double paid = std::max(0.0, totalDue - s.remainingAmount);
+        if (std::abs(paid - double(total)) < 1)
+            return;
+        qCWarning(lcPdf).noquote() << QStringLiteral("⚠️ [PDF] Statement payments add up to %1, the account says %2 paid")
+                                          .arg(total)
+                                          .arg(qint64(std::llround(paid)));
+        _space(8);
+        auto note = std::make_shared<TextBlock>(
+            m_device,
+            QStringLiteral("ملاحظة: مجموع الدفعات المسجلة (%1) لا يساوي المدفوع في الحساب (%2).")
+                .arg(NumberFormats::amount(double(total)), NumberFormats::amount(paid)),
+            m_fonts.regular(12), m_width, Qt::AlignRight);
+        m_body.push_back({note->height(), [note](QPainter& painter, qreal y) { note->draw(painter, {0, y}, kRed); }});
     }
 
     QPaintDevice* m_device;

@@ -22,6 +22,10 @@ struct StatementRow {
 // is not a whole number). No entries give the single row "لا توجد دفعات مسجلة حتى الآن".
 QList<StatementRow> statementRows(const QStringList& payments);
 
+// The sum of the amounts the rows print (whole pounds; an amount that is not
+// a whole number counts 0, as its row shows it).
+qint64 statementPaymentsTotal(const QStringList& payments);
+
 // The date cell of a payment: a text with a "T" is read by the shared
 // payment date rule, any other text is kept (with AM/PM in Arabic).
 QString statementDateText(const QString& text);

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(text.contains(QStringLiteral("4501")), named);
     }
 
-    // However many rows, the last page holds something of the table (a
+    // However many rows, the last page holds the end of the table (a
     // statement whose table ended at the foot of a page got a blank last
     // page).
     void noBlankLastPage()
@@ -245,8 +245,59 @@ private Q_SLOTS:
                 input.payments << QStringLiteral("%1|%2|2025-09-01T10:30:00Z|%1").arg(i).arg(1000 + i);
             ReadBack pdf(build(requestFor(input)));
             const int last = pdf.pages() - 1;
-            QVERIFY2(pdf.text(last).contains(QStringLiteral("نقدية")),
+            QVERIFY2(pdf.text(last).contains(QStringLiteral("مجموع الدفعات")),
                      qPrintable(QStringLiteral("%1 rows: page %2 of %2 has no row").arg(count).arg(last + 1)));
+        }
+    }
+
+    // The paper adds up: a total row sums the printed payments; when it is
+    // not the summary's paid figure (a correction not carried over), both
+    // are printed with a note. A credit whose payments add up needs none.
+    void paymentsAddUp_data()
+    {
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("note");
+        // Due 1,100,000 (base 1,000,000 less 10 %, transport 200,000).
+        QTest::newRow("adds up") << 300000.0 << QStringList{"1|500000|2025-09-01|1", "2|300000|2025-10-01|2"}
+                                 << "800,000" << "800,000" << false;
+        QTest::newRow("a credit that adds up")
+            << -50000.0 << QStringList{"1|1000000|2025-09-01|1", "2|150000|2025-10-01|2"} << "1,150,000"
+            << "1,150,000" << false;
+        QTest::newRow("a correction not carried over")
+            << 300000.0 << QStringList{"1|500000|2025-09-01|1", "2|200000|2025-10-01|2"} << "800,000" << "700,000"
+            << true;
+    }
+    void paymentsAddUp()
+    {
+        QFETCH(double, remaining);
+        QFETCH(QStringList, payments);
+        QFETCH(QString, paid);
+        QFETCH(QString, total);
+        QFETCH(bool, note);
+        StatementInput input = plainInput();
+        input.remainingAmount = remaining;
+        input.payments = payments;
+        if (note)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("add up to 700000, the account says 800000 paid")));
+        ReadBack pdf(build(requestFor(input)));
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.text(0);
+        // (Text extraction may give the row's words in either order.)
+        const QString totalLine = lineWith(text, QStringLiteral("مجموع"));
+        QVERIFY2(totalLine.contains(QStringLiteral("الدفعات")), qPrintable(text));
+        QCOMPARE(amountsIn(totalLine).value(0), total);
+        QCOMPARE(amountsIn(lineWith(text, QStringLiteral("المدفوع"))).value(0), paid);
+        const QString noteLine = lineWith(text, QStringLiteral("ملاحظة"));
+        QCOMPARE(!noteLine.isEmpty(), note);
+        if (note) {
+            QStringList inNote;
+            static const QRegularExpression number(QStringLiteral("[0-9][0-9,]*"));
+            for (auto match = number.globalMatch(noteLine); match.hasNext();)
+                inNote << amountOf(match.next().captured());
+            QVERIFY2(inNote.contains(total) && inNote.contains(paid), qPrintable(noteLine));
         }
     }
 
@@ -317,16 +368,17 @@ private Q_SLOTS:
     }
 
     // The student box prints alef maksura as yeh and trims.
-    void studentBoxReplacesAlefMaksura()
+    // The student box prints names as written (alef maksura kept), trimmed.
+    void studentBoxPrintsNamesAsWritten()
     {
         StatementInput input = plainInput();
-        input.name = QStringLiteral("  مصطفى عيسى  ");
+        input.name = QStringLiteral("  ليلى مصطفى عيسى  ");
         input.section = QStringLiteral("هدى");
         ReadBack pdf(build(requestFor(input)));
         const QString text = pdf.text(0);
-        QVERIFY(text.contains(QStringLiteral("مصطفي عيسي")));
-        QVERIFY(text.contains(QStringLiteral("هدي")));
-        QVERIFY(!lineWith(text, QStringLiteral("الاسم")).contains(QChar(0x0649)));
+        QVERIFY2(text.contains(QStringLiteral("ليلى مصطفى عيسى")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("هدى")));
+        QVERIFY(!text.contains(QStringLiteral("ليلي")));
     }
 
     // A long statement: the header and the table's header row on every page,
@@ -463,7 +515,7 @@ private Q_SLOTS:
         QVERIFY2(bool(pdf), qPrintable(pdf.error()));
         ReadBack back(*pdf);
         const QString text = back.text(0);
-        QVERIFY(text.contains(QStringLiteral("سلمى حداد").replace(QChar(0x0649), QChar(0x064A))));
+        QVERIFY(text.contains(QStringLiteral("سلمى حداد")));
         QVERIFY(text.contains(QStringLiteral("ثانوي")));
         QVERIFY(text.contains(QStringLiteral("غير محدد"))); // no section
         QVERIFY(text.contains(QStringLiteral("2027/10/01")));

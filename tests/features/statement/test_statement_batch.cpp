@@ -59,10 +59,10 @@ QString pdfText(const QString& path)
     return text.normalized(QString::NormalizationForm_KC);
 }
 
-// The name as the student box prints it (alef maksura as yeh).
+// The name as the student box prints it: as written.
 QString printedName(const Student& student)
 {
-    return student.fullName().replace(QChar(0x0649), QChar(0x064A));
+    return student.fullName();
 }
 
 QStringList pdfFiles(const QString& folder)

@@ -192,7 +192,7 @@ private Q_SLOTS:
         const auto text = [&document](int index) {
             return document.getAllText(index).text().normalized(QString::NormalizationForm_KC);
         };
-        QVERIFY2(text(0).contains(QStringLiteral("ليلي مريم مصطفي الحلبي")), qPrintable(text(0)));
+        QVERIFY2(text(0).contains(QStringLiteral("ليلى مريم مصطفى الحلبي")), qPrintable(text(0)));
         QVERIFY(text(pages - 1).contains(QStringLiteral("صفحة %1 من %1").arg(pages)));
         // Same issue date and time as the preview shown.
         const QString issued = page.document()->getAllText(0).text().normalized(QString::NormalizationForm_KC);
