@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QStringList fields = payment.split(u'|');
         bool isNumber = false;
         const qlonglong amount = (fields.size() >= 3 ? fields[1] : fields[0]).trimmed().toLongLong(&isNumber);
-        allSmall = allSmall && (!isNumber || (amount > -1000000000LL && amount < 1000000000LL));
+        if (isNumber && (amount <= -1000000000LL || amount >= 1000000000LL)) {
+            allSmall = false; // (and no sum here: it could overflow)
+            break;
+        }
         small += isNumber ? amount : 0;
     }
     if (allSmall && statementPaymentsTotal(payments) != small)
