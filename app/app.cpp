@@ -3,8 +3,8 @@
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/network/session_events.h"
-#include "core/pdf/pdf_helper.h"
-#include "core/pdf/statement_batch.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -31,6 +31,7 @@
 #include "features/students/data/repositories/students_mirror.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "offline_session.h"
+#include "screens.h"
 
 #include "shared/formatters/western_digits_input.h"
 #include "core/network/http_client.h"
@@ -240,7 +241,7 @@ void VestraApp::registerRoutes()
 {
     AppRouter::registerRoute(QStringLiteral("/"), [] { return new SplashPage; });
     AppRouter::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(authBloc()); });
-    AppRouter::registerRoute(QStringLiteral("/home"), [] { return new MainLayout; });
+    AppRouter::registerRoute(QStringLiteral("/home"), [] { return new MainLayout(defaultMainTabPages()); });
     // The system lists administration, opened by the student form.
     AppRouter::registerRoute(AddStudentPage::listsAdministrationRoute, [] { return new SettingsConstantsPage; });
 }

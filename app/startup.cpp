@@ -3,7 +3,7 @@
 #include "app.h"
 #include "core/constants/app_theme.h"
 #include "core/database/database_helper.h"
-#include "core/di/injection_container.h"
+#include "injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/platform/dialog_wait.h"
 #include "core/system_lists/app_constants_manager.h"

@@ -4,8 +4,8 @@
 #include "core/error/exceptions.h"
 #include "core/network/dio_client.h"
 #include "core/network/http_client.h"
-#include "core/pdf/pdf_helper.h"
-#include "core/pdf/statement_batch.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
@@ -79,7 +79,7 @@ QCoro::Task<Result<StudentsData>> guardedPage(Call call)
     try {
         co_return co_await call();
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const NoInternetException&) {
         co_return fail(ServerFailure(QStringLiteral("تعذّر الاتصال بالخادم")));
     } catch (const std::exception&) {

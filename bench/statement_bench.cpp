@@ -7,7 +7,7 @@
 // pages, 300 about fifteen (A4). Counters: pages (of the built
 // document) and kB (its size).
 
-#include "core/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -19,8 +19,8 @@
 //   statement_chromium_bench [runs] [payments]     (defaults 10 and 300)
 
 #include "core/network/dio_client.h"
-#include "core/pdf/pdf_helper.h"
-#include "core/pdf/statement_rows.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/statement_rows.h"
 #include "core/storage/memory_secure_store.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/domain/entities/student.h"

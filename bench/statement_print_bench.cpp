@@ -12,7 +12,7 @@
 // peak after the runs less before them).
 
 #include "bench_support.h"
-#include "core/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
 #include "features/students/domain/entities/student.h"
 #include "support/async_test.h"
 

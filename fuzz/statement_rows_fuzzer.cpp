@@ -5,7 +5,7 @@
 // commas only; the payments' total is the sum of the printed amounts when
 // that sum does not overflow.
 
-#include "core/pdf/statement_rows.h"
+#include "features/statement/presentation/pdf/statement_rows.h"
 
 #include <cstddef>
 #include <cstdint>

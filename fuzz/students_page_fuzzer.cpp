@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, read as JSON, to the readers of the server's
 // students answers: a page ("data", "meta"), the student a registration
-// answers with, and an error answer's message.
+// answers with, and an error answer's message and code.
 // Any answer must give a page, or one of the two documented refusals; every
 // student read must go into the cache and come back the same after one trip.
 
@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     (void)errorMessageOf(body, QStringLiteral("fallback"));
+    // Any code, known or not, of any error status gives some ErrorCode;
+    // no answer is ever read as "offline".
+    for (int status : {401, 404, 422, 429, 500})
+        if (errorCodeOf(status, body) == ErrorCode::offline)
+            __builtin_trap();
 
     // The answer to a registration or an edit: a student, or one of the two
     // documented refusals.

@@ -48,6 +48,7 @@ TEST_F(AuthTest, EveryPathButLoginNeedsAValidToken)
         Reply none = send(route.method, route.path, &empty, false);
         EXPECT_EQ(none.status, 401) << route.method << ' ' << route.path;
         EXPECT_EQ(none.body["message"], "Unauthenticated.") << route.path;
+        EXPECT_EQ(none.body["code"], "unauthenticated") << route.path;
 
         std::string saved = token_;
         token_ = std::string(64, 'a');
@@ -129,6 +130,7 @@ TEST_F(AuthTest, AnOfficeBehindAGuessedAddressStillSignsIn)
         statuses.push_back(last.status);
     }
     EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
+    EXPECT_EQ(last.body["code"], "throttled");
     EXPECT_NE(last.headers.find("Retry-After"), last.headers.end());
 
     nowSeconds_ += 61;

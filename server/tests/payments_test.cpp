@@ -67,6 +67,7 @@ TEST_F(PaymentsTest, TakenReceiptNumberIsRefusedAndSafeRepeatRecordsNothing)
         EXPECT_EQ(taken.status, 422);
         EXPECT_EQ(taken.body["message"], "The receipt number has already been taken.");
         EXPECT_EQ(taken.body["errors"]["receipt_number"][0], "The receipt number has already been taken.");
+        EXPECT_EQ(taken.body["code"], "receipt_taken");
     }
     auto q = db().prepare("SELECT COUNT(*) FROM payments");
     q.step();
@@ -97,8 +98,11 @@ TEST_F(PaymentsTest, InvalidPaymentsAreRefused)
         {paymentBody(s, 100, "A\u200B13"), 422},
         {paymentBody(s, 100, "A\t14"), 422},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(post("/api/payments", c.body).status, c.status) << c.body.dump();
+    for (const auto& c : cases) {
+        Reply reply = post("/api/payments", c.body);
+        EXPECT_EQ(reply.status, c.status) << c.body.dump();
+        EXPECT_EQ(reply.body["code"], c.status == 404 ? "not_found" : "validation") << c.body.dump();
+    }
     EXPECT_DOUBLE_EQ(get("/api/students").body["data"][1]["paid_amount"].get<double>(), 0.0);
 
     // The edges themselves are accepted; the largest amount is a setting.

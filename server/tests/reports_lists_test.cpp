@@ -221,7 +221,9 @@ TEST_F(ListsTest, SectionsAndSectorsCanBeAddedAndRemovedWhenUnused)
         ASSERT_EQ(added.status, 201) << kind.path << added.raw;
         Reply other = post(kind.path, kind.other);
         ASSERT_EQ(other.status, 201);
-        EXPECT_EQ(post(kind.path, kind.valid).status, 422) << "duplicate " << kind.path;
+        Reply duplicate = post(kind.path, kind.valid);
+        EXPECT_EQ(duplicate.status, 422) << "duplicate " << kind.path;
+        EXPECT_EQ(duplicate.body["code"], "duplicate_name") << kind.path;
         for (const auto& body : kind.invalid)
             EXPECT_EQ(post(kind.path, body).status, 422) << kind.path << body.dump();
         EXPECT_EQ(get(kind.path).body["data"].size(), 2u);
@@ -231,6 +233,7 @@ TEST_F(ListsTest, SectionsAndSectorsCanBeAddedAndRemovedWhenUnused)
         Reply inUse = del(kind.path + "/" + std::to_string(usedId));
         EXPECT_EQ(inUse.status, 422) << kind.path;
         EXPECT_FALSE(inUse.body["message"].get<std::string>().empty());
+        EXPECT_EQ(inUse.body["code"], "in_use") << kind.path;
         EXPECT_EQ(del(kind.path + "/" + std::to_string(other.body["data"]["id"].get<long long>())).status, 200);
         EXPECT_EQ(del(kind.path + "/99999").status, 404);
         EXPECT_EQ(get(kind.path).body["data"].size(), 1u);

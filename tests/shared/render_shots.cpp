@@ -8,7 +8,7 @@
 #include "core/constants/app_theme.h"
 #include "core/routes/navigator.h"
 #include "features/main/presentation/pages/main_layout.h"
-#include "features/main/presentation/pages/main_tab_pages.h"
+#include "screens.h"
 #include "features/main/presentation/widgets/placeholder_page.h"
 #include "shared/formatters/currency_input_formatter.h"
 #include "shared/formatters/number_formats.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error/error_code.h"
+
 #include <QString>
 
 #include <exception>
@@ -17,10 +19,12 @@ public:
 // that the data source reports with a message.
 class ServerException : public AppException {
 public:
-    explicit ServerException(QString message, std::optional<int> statusCode = std::nullopt)
-        : message(std::move(message)), statusCode(statusCode) {}
+    explicit ServerException(QString message, std::optional<int> statusCode = std::nullopt,
+                             ErrorCode code = ErrorCode::none)
+        : message(std::move(message)), statusCode(statusCode), code(code) {}
     QString message;
     std::optional<int> statusCode;
+    ErrorCode code;
 };
 
 // A local cache read or write failed or found nothing.

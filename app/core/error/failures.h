@@ -1,17 +1,20 @@
 #pragma once
 
+#include "core/error/error_code.h"
+
 #include <QString>
 
 #include <expected>
 #include <utility>
 
-// What a repository returns instead of a value: a kind and a user-facing
-// Arabic message. State machines read only the message.
+// What a repository returns instead of a value: a kind, a user-facing
+// Arabic message to show, and the code to decide by (never the message).
 class Failure {
 public:
     enum class Kind { Server, Cache };
 
-    Failure(Kind kind, QString message) : kind(kind), message(std::move(message)) {}
+    Failure(Kind kind, QString message, ErrorCode code = ErrorCode::none)
+        : kind(kind), message(std::move(message)), code(code) {}
 
     bool operator==(const Failure&) const = default;
 
@@ -20,11 +23,13 @@ public:
 
     Kind kind;
     QString message;
+    ErrorCode code;
 };
 
 // Server errors, missing connection on writes, and unexpected errors.
 struct ServerFailure : Failure {
-    explicit ServerFailure(QString message) : Failure(Kind::Server, std::move(message)) {}
+    explicit ServerFailure(QString message, ErrorCode code = ErrorCode::none)
+        : Failure(Kind::Server, std::move(message), code) {}
 };
 
 // A read failed at the server and no cached copy exists.

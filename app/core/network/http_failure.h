@@ -31,12 +31,11 @@ using HttpErrorObject = std::variant<std::monostate, ServerException, NoInternet
                                      RateLimitException>;
 
 // What the HTTP client throws when a request does not end in an accepted
-// answer. Data sources catch it and turn it into one exception kind:
+// answer. Data sources catch it and turn it into one exception kind, with
+// the code read by errorCodeOf (server_error.h):
 //
 //   catch (const HttpFailure& failure) {
-//       if (failure.errorIs<NoInternetException>()) throw NoInternetException();
-//       if (const auto* server = failure.errorAs<ServerException>()) ...
-//       if (failure.response) ... failure.response->body["message"] ...
+//       throw ServerException(message, failure.statusCode(), errorCodeOf(failure));
 //   }
 class HttpFailure : public std::exception {
 public:

@@ -1,7 +1,9 @@
 #pragma once
 // Errors that end a request with an answer in the JSON envelope:
-// {"message": ..., "errors": {field: [texts]}}. The rules' own refusals
-// (InputError, from input/) become one of these in the router.
+// {"message": ..., "code": ..., "errors": {field: [texts]}}. The rules' own
+// refusals (InputError, from input/) become one of these in the router.
+// "code" is stable and machine-read (errorCodeForStatus, or the rule's own);
+// "message" is the Arabic text shown to the clerk.
 
 #include "input/input_error.h"
 
@@ -11,14 +13,27 @@
 
 namespace vestra {
 
+// The machine code of an error answer that names no narrower one:
+// "bad_request", "unauthenticated", "forbidden", "not_found",
+// "method_not_allowed", "too_large", "validation", "throttled", "busy",
+// "internal".
+std::string errorCodeForStatus(int status);
+
 class ApiError : public std::runtime_error {
 public:
-    ApiError(int status, std::string message, json errors = nullptr)
-        : std::runtime_error(message), status(status), message(std::move(message)), errors(std::move(errors)) {}
+    ApiError(int status, std::string message, json errors = nullptr, std::string code = {})
+        : std::runtime_error(message)
+        , status(status)
+        , message(std::move(message))
+        , errors(std::move(errors))
+        , code(code.empty() ? errorCodeForStatus(status) : std::move(code))
+    {
+    }
 
     int status;
     std::string message;
     json errors;                       // null, or field -> [texts]
+    std::string code;
     std::optional<long> retryAfter;    // seconds, for 429
 
     json body() const;

@@ -1,5 +1,7 @@
 #include "api/http_transport.h"
 
+#include "api/api_error.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -213,7 +215,7 @@ awaitable<void> HttpServer::Impl::refuse(Stream& stream, Refusal refusal, unsign
     if (refusal.retryAfter)
         answer.set(http::field::retry_after, std::to_string(*refusal.retryAfter));
     answer.keep_alive(false);
-    answer.body() = json{{"message", refusal.message}}.dump();
+    answer.body() = json{{"message", refusal.message}, {"code", errorCodeForStatus(static_cast<int>(refusal.status))}}.dump();
     answer.prepare_payload();
     auto& lowest = beast::get_lowest_layer(stream);
     lowest.expires_after(limits.write);

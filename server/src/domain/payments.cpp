@@ -51,7 +51,7 @@ json auditView(const PaymentRow& p)
 
 } // namespace
 
-InputError receiptTakenError() { return validationError("receipt_number", kReceiptTaken); }
+InputError receiptTakenError() { return validationError("receipt_number", kReceiptTaken, "receipt_taken"); }
 
 PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request)
 {

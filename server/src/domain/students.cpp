@@ -61,7 +61,7 @@ StudentOutcome registerStudent(Connection& db, const Actor& actor, const std::st
         // A client retrying after a lost answer gets the student it made.
         if (!existing->deletedAt && existing->createFingerprint == row.createFingerprint)
             return {*existing, repo.payments(existing->account.id), false};
-        throw validationError("id", "معرّف الطالب مستخدم لطالب آخر.");
+        throw validationError("id", "معرّف الطالب مستخدم لطالب آخر.", "id_taken");
     }
     row.photoFile = pending.name();
     row.createdAt = row.updatedAt = now;

@@ -50,7 +50,7 @@ void removeListItem(Connection& db, const Actor& actor, const std::string& now, 
     if (!item)
         throw notFound(missing);
     if (items.studentCount(id) > 0)
-        throw validationError("id", inUse);
+        throw validationError("id", inUse, "in_use");
     items.remove(id);
     recordAudit(db, actor, now, "delete", entity, std::to_string(id), json{{"id", id}, {"name", item->name}},
                 nullptr);
@@ -156,7 +156,7 @@ json createSection(Connection& db, const Actor& actor, const std::string& now, c
         throw validationError("grade_id", "الصف المختار غير موجود.");
     SectionRepository sections(db);
     if (sections.nameTaken(section.gradeId, section.name))
-        throw validationError("name", "توجد شعبة بهذا الاسم في الصف نفسه.");
+        throw validationError("name", "توجد شعبة بهذا الاسم في الصف نفسه.", "duplicate_name");
     std::int64_t id = sections.insert(section.name, section.gradeId, section.capacity, now);
     json item = {{"id", id}, {"name", section.name}, {"grade_id", section.gradeId}, {"capacity", section.capacity}};
     recordAudit(db, actor, now, "create", "section", std::to_string(id), nullptr, item);
@@ -169,7 +169,7 @@ json createSector(Connection& db, const Actor& actor, const std::string& now, co
     Transaction tx(db);
     SectorRepository sectors(db);
     if (sectors.nameTaken(name))
-        throw validationError("name", "يوجد قطاع بهذا الاسم.");
+        throw validationError("name", "يوجد قطاع بهذا الاسم.", "duplicate_name");
     std::int64_t id = sectors.insert(name, now);
     json item = {{"id", id}, {"name", name}};
     recordAudit(db, actor, now, "create", "transportation_sector", std::to_string(id), nullptr, item);

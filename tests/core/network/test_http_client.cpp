@@ -1,6 +1,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
 #include "core/network/http_client.h"
+#include "core/network/server_error.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
 #include "core/network/session_events.h"
@@ -193,20 +194,35 @@ void TestHttpClient::errorAnswers_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("message"); // ServerException only
+    QTest::addColumn<ErrorCode>("code");  // errorCodeOf the failure
 
-    QTest::newRow("404 with message") << 404 << R"({"message":"الطالب غير موجود"})"
-                                      << "ServerException" << "الطالب غير موجود";
-    QTest::newRow("404 empty") << 404 << "" << "ServerException" << "خطأ في الخادم (404).";
-    QTest::newRow("404 array") << 404 << "[1]" << "ServerException" << "خطأ في الخادم (404).";
+    QTest::newRow("404 with message") << 404 << R"({"message":"الطالب غير موجود","code":"not_found"})"
+                                      << "ServerException" << "الطالب غير موجود" << ErrorCode::notFound;
+    QTest::newRow("404 empty") << 404 << "" << "ServerException" << "خطأ في الخادم (404)." << ErrorCode::notFound;
+    QTest::newRow("404 array") << 404 << "[1]" << "ServerException" << "خطأ في الخادم (404)."
+                               << ErrorCode::notFound;
     QTest::newRow("404 not json") << 404 << "<html>not found</html>" << "ServerException"
-                                  << "خطأ في الخادم (404).";
+                                  << "خطأ في الخادم (404)." << ErrorCode::notFound;
     QTest::newRow("400 null message") << 400 << R"({"message":null})" << "ServerException"
-                                      << "خطأ في الخادم (400).";
-    QTest::newRow("409 numeric message") << 409 << R"({"message":42})" << "ServerException" << "42";
-    QTest::newRow("422") << 422 << R"({"message":"invalid","errors":{"receipt_number":["taken"]}})"
-                         << "ValidationException" << "";
-    QTest::newRow("429") << 429 << R"({"message":"slow down"})" << "RateLimitException" << "";
-    QTest::newRow("302 not followed") << 302 << "" << "ServerException" << "خطأ في الخادم (302).";
+                                      << "خطأ في الخادم (400)." << ErrorCode::badRequest;
+    QTest::newRow("409 numeric message") << 409 << R"({"message":42})" << "ServerException" << "42"
+                                         << ErrorCode::none;
+    QTest::newRow("422 receipt taken") << 422
+                                       << R"({"message":"taken","code":"receipt_taken","errors":{"receipt_number":["taken"]}})"
+                                       << "ValidationException" << "" << ErrorCode::receiptTaken;
+    // A server without codes: the status alone, whatever the field or words.
+    QTest::newRow("422 without a code") << 422
+                                        << R"({"message":"The receipt number has already been taken.","errors":{"receipt_number":["taken"]}})"
+                                        << "ValidationException" << "" << ErrorCode::validation;
+    QTest::newRow("422 code not a text") << 422 << R"({"code":7,"errors":{"receipt_number":["taken"]}})"
+                                         << "ValidationException" << "" << ErrorCode::validation;
+    QTest::newRow("422 unknown code") << 422 << R"({"code":"next_year","errors":{"receipt_number":["taken"]}})"
+                                      << "ValidationException" << "" << ErrorCode::validation;
+    QTest::newRow("403 forbidden") << 403 << R"({"message":"ممنوع"})" << "ServerException" << "ممنوع"
+                                   << ErrorCode::forbidden;
+    QTest::newRow("429") << 429 << R"({"message":"slow down","code":"throttled"})" << "RateLimitException" << ""
+                         << ErrorCode::throttled;
+    QTest::newRow("302 not followed") << 302 << "" << "ServerException" << "خطأ في الخادم (302)." << ErrorCode::none;
 }
 
 void TestHttpClient::errorAnswers()
@@ -215,6 +231,7 @@ void TestHttpClient::errorAnswers()
     QFETCH(QString, body);
     QFETCH(QString, error);
     QFETCH(QString, message);
+    QFETCH(ErrorCode, code);
     m_server->on("GET", "/api/students/7", FakeResponse::json(status, body.toStdString()));
 
     const auto failure = failureOf(dioClient()->get(ApiEndpoints::student("7")));
@@ -228,6 +245,7 @@ void TestHttpClient::errorAnswers()
         QCOMPARE(server->message, message);
         QCOMPARE(server->statusCode, status);
     }
+    QCOMPARE(errorCodeOf(*failure), code);
     if (status == 422)
         QCOMPARE(failure->response->body["errors"]["receipt_number"][0].get<std::string>(), "taken");
     // The hooks keep their hands off the session on other statuses.
@@ -334,6 +352,7 @@ void TestHttpClient::transportFailures()
     QVERIFY(!failure->response);
     QCOMPARE(failure->errorIs<NoInternetException>(), withHooks);
     QCOMPARE(failure->description.value_or(QString()), description);
+    QCOMPARE(errorCodeOf(*failure), ErrorCode::offline);
 }
 
 void TestHttpClient::slowAnswerWithinLimitsArrives_data()

@@ -1,4 +1,4 @@
-#include "core/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
 #include "core/utils/clock.h"
 #include "features/students/domain/entities/student.h"
 #include "support/async_test.h"

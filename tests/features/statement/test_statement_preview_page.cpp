@@ -1,5 +1,5 @@
 #include "core/constants/app_theme.h"
-#include "core/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
 #include "core/platform/platform_services.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
 #include "shared/widgets/app_header.h"

@@ -1,5 +1,7 @@
 #include "features/export/data/list_export.h"
 
+#include "core/network/server_error.h"
+
 #include "core/network/http_client.h"
 #include "core/network/http_failure.h"
 #include "core/utils/json_text.h"
@@ -123,7 +125,8 @@ QCoro::Task<Result<ExportOutcome>> run(QString path, ExportList list, ExportProg
     } catch (const HttpFailure& failure) {
         file.cancelWriting();
         co_return fail(ServerFailure(failure.response ? errorMessageOf(failure.response->body, connectionErrorMessage)
-                                                      : connectionErrorMessage));
+                                                      : connectionErrorMessage,
+                                     errorCodeOf(failure)));
     } catch (const std::exception& error) {
         file.cancelWriting();
         qCWarning(lcHttp).noquote() << "⚠️ [Export] failed:" << error.what();

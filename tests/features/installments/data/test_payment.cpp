@@ -74,6 +74,13 @@ QString errorOf(const PaymentState& state)
     return error ? error->errorMessage : QStringLiteral("(no error)");
 }
 
+// What the sheet would show for a state: the notification of its error.
+QString noticeOf(const PaymentState& state)
+{
+    const auto* error = std::get_if<PaymentError>(&state);
+    return error ? PaymentBloc::notificationTextOf(*error) : QStringLiteral("(no error)");
+}
+
 } // namespace
 
 class TestPayment : public QObject {
@@ -183,17 +190,24 @@ private Q_SLOTS:
     void notificationText_data()
     {
         QTest::addColumn<QString>("message");
+        QTest::addColumn<ErrorCode>("code");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("server's words") << "The receipt number has already been taken." << duplicateWarning;
-        QTest::newRow("any case, words around") << "Error: RECEIPT Number HAS already BEEN taken (x)" << duplicateWarning;
-        QTest::newRow("other") << "المبلغ مطلوب." << "المبلغ مطلوب.";
-        QTest::newRow("near miss") << "receipt number has been taken" << "receipt number has been taken";
+        // Decided by the code the server sent, never by its words.
+        QTest::newRow("receipt taken") << "The receipt number has already been taken." << ErrorCode::receiptTaken
+                                       << duplicateWarning;
+        QTest::newRow("taken, other words") << "رقم الإيصال مستخدم." << ErrorCode::receiptTaken << duplicateWarning;
+        QTest::newRow("the words without the code") << "The receipt number has already been taken."
+                                                    << ErrorCode::validation
+                                                    << "The receipt number has already been taken.";
+        QTest::newRow("other") << "المبلغ مطلوب." << ErrorCode::validation << "المبلغ مطلوب.";
+        QTest::newRow("offline") << "خطأ في الاتصال بالخادم" << ErrorCode::offline << "خطأ في الاتصال بالخادم";
     }
     void notificationText()
     {
         QFETCH(QString, message);
+        QFETCH(ErrorCode, code);
         QFETCH(QString, shown);
-        QCOMPARE(PaymentBloc::notificationTextOf(message), shown);
+        QCOMPARE(PaymentBloc::notificationTextOf(PaymentError{message, code}), shown);
     }
 
     // The real server: a payment recorded (the copy updated, DataVersion
@@ -253,7 +267,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.hasCopy());
         const int afterVersion = DataVersion::value();
         const PaymentState taken = f.pay(open[1], QStringLiteral("880001"), 1000.0);
-        QCOMPARE(PaymentBloc::notificationTextOf(errorOf(taken)), duplicateWarning);
+        QCOMPARE(noticeOf(taken), duplicateWarning);
         QVERIFY(f.hasCopy());
         QCOMPARE(DataVersion::value(), afterVersion);
         QCOMPARE(remainingOf(open[1].accountId), open[1].remainingAmount);

@@ -240,8 +240,12 @@ private Q_SLOTS:
         const Result<Unit> deleted = runTask(repository.deleteStudent("7"));
         const Result<Unit> corrected = runTask(repository.updatePayment("9", "43", 250));
         QVERIFY(!deleted && !corrected);
-        QCOMPARE(deleted.error(), Failure(ServerFailure(writeMessage)));
-        QCOMPARE(corrected.error(), Failure(ServerFailure(writeMessage)));
+        for (const Failure& failure : {deleted.error(), corrected.error()}) {
+            QVERIFY(failure.isServer());
+            QCOMPARE(failure.message, writeMessage);
+            // No answer is "offline"; an answer is never taken for that.
+            QCOMPARE(failure.code == ErrorCode::offline, situation != "answer");
+        }
         QCOMPARE(DataVersion::value(), version);
         QVERIFY(cache->removed.isEmpty());
 

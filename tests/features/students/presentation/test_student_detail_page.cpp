@@ -62,9 +62,10 @@ public:
         corrections.append({paymentId, receiptNumber, amount});
         const QString error = co_await qCoro(this, &ScriptedRepository::answered);
         if (!error.isEmpty())
-            co_return fail(ServerFailure(error));
+            co_return fail(ServerFailure(error, refusalCode));
         co_return Unit{};
     }
+    ErrorCode refusalCode = ErrorCode::validation; // what a refused correction says went wrong
 
     // Registration is tried by the registration form's own tests.
     QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
@@ -439,24 +440,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");  // typed into the amount field
         QTest::addColumn<QString>("receipt"); // typed into the receipt field
         QTest::addColumn<QString>("error");   // the server's answer, "" for success
+        QTest::addColumn<ErrorCode>("code");  // the server's code for a refusal
         QTest::addColumn<double>("sentAmount");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("corrected") << "650000" << "10005" << "" << 650000.0
+        QTest::newRow("corrected") << "650000" << "10005" << "" << ErrorCode::none << 650000.0
                                    << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
-        QTest::newRow("empty amount sends 0") << "" << "10005" << "" << 0.0
+        QTest::newRow("empty amount sends 0") << "" << "10005" << "" << ErrorCode::none << 0.0
                                               << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
-        QTest::newRow("Arabic-Indic receipt digits") << "650000" << "١٠٠٠٥" << "" << 650000.0
+        QTest::newRow("Arabic-Indic receipt digits") << "650000" << "١٠٠٠٥" << "" << ErrorCode::none << 650000.0
                                                      << "تم تحديث الدفعة وحسابات الطالب بنجاح!";
+        // Decided by the code: the server's words are not what is shown.
         QTest::newRow("receipt taken") << "650000" << "10002" << "The receipt number has already been taken."
-                                       << 650000.0 << "⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!";
-        QTest::newRow("other refusal") << "650000" << "10005" << "الدفعة غير موجودة." << 650000.0
-                                       << "الدفعة غير موجودة.";
+                                       << ErrorCode::receiptTaken << 650000.0
+                                       << "⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!";
+        QTest::newRow("other refusal") << "650000" << "10005" << "الدفعة غير موجودة." << ErrorCode::notFound
+                                       << 650000.0 << "الدفعة غير موجودة.";
+        QTest::newRow("taken words, another code") << "650000" << "10005" << "The receipt number has already been taken."
+                                                   << ErrorCode::validation << 650000.0
+                                                   << "The receipt number has already been taken.";
     }
     void correction()
     {
         QFETCH(QString, amount);
         QFETCH(QString, receipt);
         QFETCH(QString, error);
+        QFETCH(ErrorCode, code);
         QFETCH(double, sentAmount);
         QFETCH(QString, notice);
         auto shown = show(sampleStudent());
@@ -483,6 +491,7 @@ private Q_SLOTS:
 
         QPointer<StudentDetailPage> page = shown.page;
         QPointer<PaymentCorrectionDialog> open = dialog;
+        m_repository->refusalCode = code;
         Q_EMIT m_repository->answered(error);
         // Dialog and profile close in both outcomes.
         QTRY_VERIFY(!open || !open->isVisible());

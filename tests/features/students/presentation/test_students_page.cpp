@@ -1,6 +1,6 @@
 #include "core/di/service_locator.h"
-#include "core/pdf/pdf_helper.h"
-#include "core/pdf/statement_batch.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"

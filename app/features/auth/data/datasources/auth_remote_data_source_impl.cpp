@@ -1,5 +1,7 @@
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "core/storage/preference_store.h"
@@ -30,7 +32,7 @@ ServerException fromHttpFailure(const HttpFailure& failure)
         const Json body = failure.response ? failure.response->body : Json();
         return ServerException(bodyMessage(body).value_or(
                                    QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة")),
-                               401);
+                               401, errorCodeOf(failure));
     }
     // Too many attempts: the server's own words say when to try again (not a
     // connection problem).
@@ -38,7 +40,7 @@ ServerException fromHttpFailure(const HttpFailure& failure)
         const Json body = failure.response ? failure.response->body : Json();
         return ServerException(bodyMessage(body).value_or(
                                    QStringLiteral("محاولات دخول كثيرة، حاول مرة أخرى بعد قليل")),
-                               429);
+                               429, ErrorCode::throttled);
     }
     QString detail;
     if (const auto* server = failure.errorAs<ServerException>())
@@ -47,7 +49,7 @@ ServerException fromHttpFailure(const HttpFailure& failure)
         detail = *failure.description;
     else
         detail = QStringLiteral("تأكد من صحة الرابط أو جودة الإنترنت");
-    return ServerException(QStringLiteral("خطأ في الاتصال: ") + detail);
+    return ServerException(QStringLiteral("خطأ في الاتصال: ") + detail, std::nullopt, errorCodeOf(failure));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ QCoro::Task<Result<bool>> AuthRepositoryImpl::login(QString username, QString pa
             co_return fail(ServerFailure(QStringLiteral("بيانات الدخول غير صحيحة")));
         co_return true;
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const std::exception& error) {
         co_return fail(ServerFailure(QString::fromLocal8Bit(error.what())));
     }

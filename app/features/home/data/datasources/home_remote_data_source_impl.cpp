@@ -1,5 +1,7 @@
 #include "features/home/data/datasources/home_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
@@ -38,7 +40,7 @@ QCoro::Task<HomeStats> HomeRemoteDataSourceImpl::getDashboardStats()
     } catch (const HttpFailure& failure) {
         // The message is never shown (the cached figures are), so it is the
         // client's own description, without a status.
-        throw ServerException(failure.description.value_or(fetchErrorMessage));
+        throw ServerException(failure.description.value_or(fetchErrorMessage), failure.statusCode(), errorCodeOf(failure));
     } catch (const ServerException&) {
         throw;
     } catch (const std::exception& error) {

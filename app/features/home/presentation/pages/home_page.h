@@ -19,7 +19,7 @@ class QuickLinkCard;
 
 // Where the dashboard's quick links and its settings button lead: each a
 // factory of the page to push above the main layout. The main layout's
-// tab table fills it (features/main/presentation/pages/main_tab_pages.cpp);
+// tab table fills it (the application level, screens.cpp);
 // a link without a factory does nothing yet.
 struct HomeDestinations {
     using Factory = std::function<QWidget*()>;

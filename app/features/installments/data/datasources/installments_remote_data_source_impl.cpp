@@ -1,10 +1,11 @@
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/entities/installments_filter.h"
-#include "features/students/data/datasources/students_page_reader.h"
 
 namespace {
 const QString connectionErrorMessage = QStringLiteral("خطأ في الاتصال بالخادم");
@@ -72,6 +73,6 @@ QCoro::Task<HttpResponse> InstallmentsRemoteDataSourceImpl::_call(HttpRequest re
     } catch (const HttpFailure& failure) {
         const QString message = failure.response ? errorMessageOf(failure.response->body, connectionErrorMessage)
                                                   : connectionErrorMessage;
-        throw ServerException(message, failure.statusCode());
+        throw ServerException(message, failure.statusCode(), errorCodeOf(failure));
     }
 }

@@ -66,7 +66,7 @@ QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item
     try {
         after = co_await m_remote->payAmount(item, std::move(receiptNo), amount, paymentDate);
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (...) {
         co_return fail(ServerFailure(paymentFailedMessage));
     }

@@ -8,11 +8,11 @@ PaymentBloc::PaymentBloc(std::shared_ptr<InstallmentsRepository> repository)
 {
 }
 
-QString PaymentBloc::notificationTextOf(const QString& errorMessage)
+QString PaymentBloc::notificationTextOf(const PaymentError& error)
 {
-    if (errorMessage.contains(QLatin1String("receipt number has already been taken"), Qt::CaseInsensitive))
+    if (error.code == ErrorCode::receiptTaken)
         return QStringLiteral("⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!");
-    return errorMessage;
+    return error.errorMessage;
 }
 
 QCoro::Task<> PaymentBloc::onEvent(PaymentEvent event)
@@ -33,5 +33,5 @@ QCoro::Task<> PaymentBloc::_onPayInstallmentRequested(PayInstallmentRequested ev
     if (result)
         emitState(PaymentSuccess{});
     else
-        emitState(PaymentError{result.error().message});
+        emitState(PaymentError{result.error().message, result.error().code});
 }

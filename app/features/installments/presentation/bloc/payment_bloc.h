@@ -23,10 +23,10 @@ class PaymentBloc : public Bloc<PaymentBloc, PaymentEvent, PaymentState> {
 public:
     explicit PaymentBloc(std::shared_ptr<InstallmentsRepository> repository);
 
-    // The notification text for a PaymentError's message: the duplicate
-    // receipt warning when the message holds "receipt number has already
-    // been taken" in any letter case, otherwise the message itself.
-    static QString notificationTextOf(const QString& errorMessage);
+    // The notification text for a PaymentError: the duplicate receipt
+    // warning when the server said the receipt number is taken, otherwise
+    // the error's message.
+    static QString notificationTextOf(const PaymentError& error);
 
     // The date every request of this state machine carries; invalid until
     // the first request.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error/error_code.h"
+
 #include <QString>
 
 #include <variant>
@@ -20,9 +22,10 @@ struct PaymentSuccess {
 };
 
 // The payment was not recorded (or its answer was lost); `errorMessage` is
-// the repository's text.
+// the repository's text, `code` what the server said went wrong.
 struct PaymentError {
     QString errorMessage;
+    ErrorCode code = ErrorCode::none;
     bool operator==(const PaymentError&) const = default;
 };
 

@@ -193,7 +193,7 @@ void PaymentBottomSheet::_onStateChanged()
     if (const auto* error = std::get_if<PaymentError>(&state)) {
         _isSubmitting = false;
         _applyBusy();
-        showAppNotification(parentWidget(), PaymentBloc::notificationTextOf(error->errorMessage),
+        showAppNotification(parentWidget(), PaymentBloc::notificationTextOf(*error),
                             AppNotificationType::error);
         return;
     }

@@ -20,7 +20,6 @@ namespace {
 const char* const keyPrefixes[MainLayout::tabCount] = {"home_", "students_", "installments_", "stats_"};
 }
 
-MainLayout::MainLayout(QWidget* parent) : MainLayout(defaultMainTabPages(), parent) {}
 
 MainLayout::MainLayout(MainTabPages pages, QWidget* parent) : QWidget(parent), m_pages(std::move(pages))
 {

@@ -32,7 +32,6 @@ public:
     static constexpr int tabCount = 4;
     static constexpr std::chrono::milliseconds dashboardRebuildDelay{300};
 
-    explicit MainLayout(QWidget* parent = nullptr);
     explicit MainLayout(MainTabPages pages, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }

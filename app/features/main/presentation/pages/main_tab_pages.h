@@ -29,12 +29,3 @@ struct MainTabPages {
     // the phone header show it (none in tests that do not need it).
     QPointer<SessionStatus> status;
 };
-
-// The application's pages (placeholders until the screens exist).
-MainTabPages defaultMainTabPages();
-
-struct HomeDestinations;
-
-// Where the dashboard's quick links and settings button lead: the one place
-// a new screen is wired to its link.
-HomeDestinations homeDestinations();

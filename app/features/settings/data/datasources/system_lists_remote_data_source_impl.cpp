@@ -1,5 +1,7 @@
 #include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
@@ -48,6 +50,7 @@ QCoro::Task<> SystemListsRemoteDataSourceImpl::deleteSector(qint64 id)
 QCoro::Task<> SystemListsRemoteDataSourceImpl::_call(QString method, QString path, Json body)
 {
     QString message;
+    ErrorCode code = ErrorCode::none;
     try {
         if (method == QStringLiteral("DELETE"))
             co_await m_client->del(path);
@@ -62,9 +65,10 @@ QCoro::Task<> SystemListsRemoteDataSourceImpl::_call(QString method, QString pat
             message = server->message;
         else
             message = failure.description.value_or(QString::fromUtf8(failure.what()));
+        code = errorCodeOf(failure);
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     }
     qCWarning(lcSettings).noquote() << "⚠️ [Lists]" << method << path << "failed:" << message;
-    throw ServerException(message);
+    throw ServerException(message, std::nullopt, code);
 }

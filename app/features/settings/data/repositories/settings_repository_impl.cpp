@@ -14,7 +14,7 @@ QCoro::Task<Result<LatePayersSettings>> SettingsRepositoryImpl::getLatePayersSet
         const Json object = co_await m_remote->getLatePayersSettings();
         co_return LatePayersSettings::fromJson(object);
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const std::exception& error) {
         co_return fail(ServerFailure(QString::fromUtf8(error.what())));
     }
@@ -26,7 +26,7 @@ QCoro::Task<Result<Unit>> SettingsRepositoryImpl::updateLatePayersSettings(qint6
         co_await m_remote->updateLatePayersSettings(days, amount);
         co_return Unit{};
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const std::exception& error) {
         co_return fail(ServerFailure(QString::fromUtf8(error.what())));
     }

@@ -19,7 +19,7 @@ QCoro::Task<Result<Unit>> SystemListsRepositoryImpl::addEntry(EditableList list,
         else
             co_await m_remote->addSector(std::move(name));
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const std::exception& error) {
         co_return fail(ServerFailure(QString::fromUtf8(error.what())));
     }
@@ -34,7 +34,7 @@ QCoro::Task<Result<Unit>> SystemListsRepositoryImpl::removeEntry(EditableList li
         else
             co_await m_remote->deleteSector(id);
     } catch (const ServerException& error) {
-        co_return fail(ServerFailure(error.message));
+        co_return fail(ServerFailure(error.message, error.code));
     } catch (const std::exception& error) {
         co_return fail(ServerFailure(QString::fromUtf8(error.what())));
     }

@@ -1,7 +1,7 @@
 #include "features/statement/presentation/pages/statement_preview_page.h"
 
 #include "core/constants/app_colors.h"
-#include "core/pdf/pdf_helper.h"
+#include "features/statement/presentation/pdf/pdf_helper.h"
 #include "core/platform/dialog_wait.h"
 #include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"

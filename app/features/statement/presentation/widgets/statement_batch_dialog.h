@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pdf/statement_batch.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -1,5 +1,7 @@
 #include "features/stats/data/datasources/stats_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "core/system_lists/app_constants_manager.h"
@@ -74,6 +76,6 @@ QCoro::Task<HttpResponse> StatsRemoteDataSourceImpl::_call(HttpRequest request)
         } else if (failure.description) {
             message = *failure.description;
         }
-        throw ServerException(message.isEmpty() ? fetchErrorMessage : message, failure.statusCode());
+        throw ServerException(message.isEmpty() ? fetchErrorMessage : message, failure.statusCode(), errorCodeOf(failure));
     }
 }

@@ -1,5 +1,7 @@
 #include "features/students/data/datasources/student_photo_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 
@@ -16,6 +18,6 @@ QCoro::Task<QByteArray> StudentPhotoRemoteDataSourceImpl::fetchPhoto(QString add
     } catch (const HttpFailure& failure) {
         if (failure.errorIs<NoInternetException>())
             throw NoInternetException();
-        throw ServerException(QStringLiteral("تعذر تحميل صورة الطالب"), failure.statusCode());
+        throw ServerException(QStringLiteral("تعذر تحميل صورة الطالب"), failure.statusCode(), errorCodeOf(failure));
     }
 }

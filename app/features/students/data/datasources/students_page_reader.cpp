@@ -64,18 +64,4 @@ Student readSavedStudent(const Json& body)
 
 // The message of an error answer: the first field error when there is one
 // (it names what to fix), else the general "message", else `fallback`.
-QString errorMessageOf(const Json& body, const QString& fallback)
-{
-    if (!body.is_object())
-        return fallback;
-    QString message;
-    if (const auto it = body.find("message"); it != body.end() && !it->is_null())
-        message = textOf(*it);
-    if (const auto errors = body.find("errors"); errors != body.end() && errors->is_object() && !errors->empty()) {
-        const Json& first = errors->begin().value();
-        if (first.is_array() && !first.empty())
-            message = textOf(first.front());
-    }
-    return message.isEmpty() ? fallback : message;
-}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/json.h"
+#include "core/network/server_error.h"
 #include "features/students/domain/repositories/students_data.h"
 
 #include <QString>
@@ -19,7 +20,3 @@ StudentsData readStudentsPage(const Json& body);
 // when that is not an object, StudentFormatException when the record
 // refuses it.
 Student readSavedStudent(const Json& body);
-
-// The message of an error answer: the first field error when there is one
-// (it names what to fix), else the general "message", else `fallback`.
-QString errorMessageOf(const Json& body, const QString& fallback);

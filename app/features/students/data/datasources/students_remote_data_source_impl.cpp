@@ -1,5 +1,7 @@
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 
+#include "core/network/server_error.h"
+
 #include "core/network/api_endpoints.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
@@ -238,7 +240,7 @@ QCoro::Task<HttpResponse> StudentsRemoteDataSourceImpl::_call(HttpRequest reques
     } catch (const HttpFailure& failure) {
         if (isUnreachable(failure))
             throw NoInternetException();
-        throw ServerException(messageOf(failure.response), failure.statusCode());
+        throw ServerException(messageOf(failure.response), failure.statusCode(), errorCodeOf(failure));
     } catch (const NoInternetException&) {
         throw;
     } catch (const ServerException&) {

@@ -36,9 +36,9 @@ Failure writeFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const NoInternetException&) {
-        return ServerFailure(QStringLiteral("تأكد من اتصالك بالإنترنت"));
+        return ServerFailure(QStringLiteral("تأكد من اتصالك بالإنترنت"), ErrorCode::offline);
     } catch (const ServerException& server) {
-        return ServerFailure(server.message);
+        return ServerFailure(server.message, server.code);
     } catch (const std::exception& other) {
         qCWarning(lcStudents).noquote() << "⚠️ [Students] write failed:" << other.what();
     } catch (...) {

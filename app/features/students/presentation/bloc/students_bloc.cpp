@@ -60,7 +60,7 @@ QCoro::Task<> StudentsBloc::_onFetchStudents(FetchStudents event)
 
     m_busy = false;
     if (!result) {
-        emitState(StudentsError{result.error().message});
+        emitState(StudentsError{result.error().message, result.error().code});
         co_return;
     }
     m_currentPage = 1;
@@ -132,7 +132,7 @@ QCoro::Task<> StudentsBloc::_onDeleteStudent(DeleteStudent event)
     if (!result) {
         // Refused: show why and bring the student back from the server or cache.
         m_deletedIds.remove(event.id);
-        emitState(StudentsError{result.error().message});
+        emitState(StudentsError{result.error().message, result.error().code});
         add(_reloadEvent());
     } else if (!wasLoaded) {
         add(_reloadEvent());
@@ -147,7 +147,7 @@ QCoro::Task<> StudentsBloc::_onUpdateStudentPayment(UpdateStudentPayment event)
     const Result<Unit> result =
         co_await m_repository->updatePayment(event.paymentId, event.receiptNumber, event.amount);
     if (!result) {
-        emitState(StudentsError{result.error().message});
+        emitState(StudentsError{result.error().message, result.error().code});
         co_return;
     }
     emitState(StudentPaymentUpdated{});

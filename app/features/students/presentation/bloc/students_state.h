@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error/error_code.h"
+
 #include "features/students/domain/entities/student.h"
 
 #include <QList>
@@ -40,6 +42,7 @@ struct StudentPaymentUpdated {
 // A request failed; `message` is the repository's Arabic text.
 struct StudentsError {
     QString message;
+    ErrorCode code = ErrorCode::none;
     bool operator==(const StudentsError&) const = default;
 };
 

@@ -439,7 +439,7 @@ void StudentDetailPage::_editPayment(const QString& entry)
     dialog->open();
 }
 
-void StudentDetailPage::_onCorrectionAnswered(bool corrected, const QString& error)
+void StudentDetailPage::_onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code)
 {
     // The notice belongs to the window: the profile closes first.
     QWidget* window = this->window();
@@ -447,7 +447,7 @@ void StudentDetailPage::_onCorrectionAnswered(bool corrected, const QString& err
     if (corrected) {
         showAppNotification(window, QStringLiteral("تم تحديث الدفعة وحسابات الطالب بنجاح!"),
                             AppNotificationType::success);
-    } else if (error.toLower().contains(QStringLiteral("receipt number has already been taken"))) {
+    } else if (code == ErrorCode::receiptTaken) {
         showAppNotification(window, kDuplicateReceipt, AppNotificationType::error);
     } else {
         showAppNotification(window, error, AppNotificationType::error);

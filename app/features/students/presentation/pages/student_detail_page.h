@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error/error_code.h"
 #include "features/students/domain/entities/student.h"
 #include "features/students/presentation/widgets/student_profile_content.h"
 
@@ -84,7 +85,7 @@ private:
     QWidget* _infoLine(const ProfileInfoLine& line);
     QWidget* _phoneLine(const ProfileInfoLine& line);
     void _applyWindowClass();
-    void _onCorrectionAnswered(bool corrected, const QString& error);
+    void _onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code);
     void _confirmDelete();
     void _openStatement();
     QCoro::Task<> _openEdit();

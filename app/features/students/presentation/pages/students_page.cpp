@@ -8,7 +8,7 @@
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
-#include "core/pdf/statement_batch.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/platform/platform_services.h"
 #include "features/statement/presentation/widgets/statement_batch_dialog.h"
 #include "core/system_lists/app_constants_manager.h"

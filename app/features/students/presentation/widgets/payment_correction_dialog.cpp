@@ -139,11 +139,12 @@ void PaymentCorrectionDialog::_onStateChanged()
     if (std::holds_alternative<StudentPaymentUpdated>(state)) {
         m_saving = false;
         accept();
-        Q_EMIT answered(true, {});
+        Q_EMIT answered(true, {}, ErrorCode::none);
     } else if (const auto* error = std::get_if<StudentsError>(&state)) {
         m_saving = false;
         const QString message = error->message;
+        const ErrorCode code = error->code;
         accept();
-        Q_EMIT answered(false, message);
+        Q_EMIT answered(false, message, code);
     }
 }

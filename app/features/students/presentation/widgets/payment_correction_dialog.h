@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error/error_code.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -31,8 +33,9 @@ public:
     void reject() override;
 
 Q_SIGNALS:
-    // The list state answered: `corrected`, or refused with `error`.
-    void answered(bool corrected, const QString& error);
+    // The list state answered: `corrected`, or refused with `error` and
+    // what the server said went wrong (`code`).
+    void answered(bool corrected, const QString& error, ErrorCode code);
 
 private:
     void _save();

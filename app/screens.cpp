@@ -1,0 +1,57 @@
+#include "screens.h"
+
+#include "app.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/installments/presentation/pages/installments_page.h"
+#include "features/main/presentation/widgets/placeholder_page.h"
+#include "features/settings/presentation/pages/settings_constants_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
+#include "features/stats/presentation/pages/stats_page.h"
+#include "features/students/presentation/pages/late_students_page.h"
+#include "features/students/presentation/pages/students_page.h"
+#include "shared/widgets/main_tabs.h"
+
+namespace {
+
+// The settings screen; its sign-out tells the application-wide AuthBloc.
+QWidget* settingsPage()
+{
+    VestraApp* app = VestraApp::instance();
+    return new SettingsPage(app ? app->authBloc() : nullptr, app ? app->sessionStatus() : nullptr);
+}
+
+} // namespace
+
+HomeDestinations homeDestinations()
+{
+    HomeDestinations destinations;
+    // The students screen with its back arrow, above the layout.
+    destinations.students = [] { return new StudentsPage(/*showBackButton=*/true); };
+    destinations.latePayers = [] { return new LateStudentsPage(); };
+    destinations.settings = settingsPage;
+    destinations.studentForm = [] { return new AddStudentPage(); };
+    // The installments screen with its back arrow.
+    destinations.installments = [] { return new InstallmentsPage(/*showBackButton=*/true); };
+    destinations.systemLists = [] { return new SettingsConstantsPage(); };
+    return destinations;
+}
+
+MainTabPages defaultMainTabPages()
+{
+    MainTabPages pages;
+    for (int i = 0; i < int(pages.tabs.size()); ++i) {
+        const QString title = mainTabs()[i].label;
+        pages.tabs[i] = [title] { return new PlaceholderPage(title); };
+    }
+    pages.tabs[0] = [] { return new HomePage(homeDestinations()); };
+    // The students tab: the students screen without its back arrow.
+    pages.tabs[1] = [] { return new StudentsPage(/*showBackButton=*/false); };
+    // The installments tab: the installments screen without its back arrow.
+    pages.tabs[2] = [] { return new InstallmentsPage(/*showBackButton=*/false); };
+    pages.tabs[3] = [] { return new StatsPage(); };
+    pages.settings = settingsPage;
+    if (VestraApp* app = VestraApp::instance())
+        pages.status = app->sessionStatus();
+    return pages;
+}
