@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include "app.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/installments/presentation/pages/installments_page.h"
@@ -18,7 +19,11 @@ namespace {
 QWidget* settingsPage()
 {
     VestraApp* app = VestraApp::instance();
-    return new SettingsPage(app ? app->authBloc() : nullptr, app ? app->sessionStatus() : nullptr);
+    std::function<void()> signedOut;
+    if (app) {
+        signedOut = [bloc = app->authBloc()] { bloc->add(LogoutRequested{}); };
+    }
+    return new SettingsPage(std::move(signedOut), app ? app->sessionStatus() : nullptr);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "core/platform/platform_services.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 #include "features/settings/presentation/pages/settings_constants_page.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"

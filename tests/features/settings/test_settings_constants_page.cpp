@@ -5,7 +5,7 @@
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
 #include "core/system_lists/app_constants_manager.h"
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 #include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
 #include "features/settings/data/repositories/system_lists_repository_impl.h"
 #include "features/settings/presentation/pages/settings_constants_page.h"

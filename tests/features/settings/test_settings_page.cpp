@@ -103,7 +103,7 @@ class TestSettingsPage : public QObject {
         auto* home = new QWidget;
         home->setObjectName("home");
         m_navigator->setRoot(home);
-        auto* page = new SettingsPage(m_authBloc, status);
+        auto* page = new SettingsPage([bloc = m_authBloc] { bloc->add(LogoutRequested{}); }, status);
         m_navigator->push(page);
         m_window->resize(width, 860);
         m_window->show();

@@ -9,7 +9,7 @@
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
 #include "features/add_student/presentation/widgets/choice_tiles.h"
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 #include "features/add_student/presentation/widgets/form_section.h"
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "features/students/domain/repositories/students_repository.h"

@@ -15,7 +15,7 @@
 #include "features/add_student/presentation/bloc/add_student_bloc.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
 #include "features/add_student/presentation/widgets/choice_tiles.h"
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 #include "features/add_student/presentation/widgets/form_section.h"
 #include "features/add_student/presentation/widgets/phone_input_filter.h"
 #include "features/add_student/presentation/widgets/photo_square.h"

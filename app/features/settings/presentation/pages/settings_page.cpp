@@ -10,7 +10,6 @@
 #include "core/utils/responsive.h"
 #include "core/utils/session_status.h"
 #include "features/auth/domain/repositories/auth_repository.h"
-#include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/settings/domain/entities/late_payers_settings.h"
 #include "features/settings/domain/repositories/settings_repository.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
@@ -39,11 +38,11 @@ const QColor kWhatsAppGreen{0x25, 0xA2, 0x4A};
 
 } // namespace
 
-SettingsPage::SettingsPage(std::shared_ptr<AuthBloc> authBloc, SessionStatus* status, QWidget* parent)
+SettingsPage::SettingsPage(std::function<void()> signedOut, SessionStatus* status, QWidget* parent)
     : QWidget(parent),
       m_bloc(SettingsBloc::create(sl<SettingsRepository>())),
       m_auth(sl<AuthRepository>()),
-      m_authBloc(std::move(authBloc)),
+      m_signedOut(std::move(signedOut)),
       m_lateDays(LatePayersSettings::defaultDays),
       m_lateAmount(LatePayersSettings::defaultAmount)
 {
@@ -374,8 +373,8 @@ QCoro::Task<> SettingsPage::_signOut()
     co_await auth->logout();
     if (!self)
         co_return;
-    if (const std::shared_ptr<AuthBloc> authBloc = m_authBloc)
-        authBloc->add(LogoutRequested{});
+    if (m_signedOut)
+        m_signedOut();
     if (m_logoutDialog) {
         m_logoutDialog->setBusy(false);
         m_logoutDialog->accept();

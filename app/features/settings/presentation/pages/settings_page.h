@@ -11,10 +11,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class AppHeader;
-class AuthBloc;
 class AuthRepository;
 class QLabel;
 class QVBoxLayout;
@@ -38,8 +38,10 @@ class SettingsPage : public QWidget {
 public:
     enum class Row { LateConditions, WhatsApp, Email, About, Logout };
 
+    // `signedOut` (optional): told after the sign-out, before the sign-in
+    // screen is shown (the application ends the session state with it).
     // `status` (optional): the signed-in user's name is shown at the top.
-    explicit SettingsPage(std::shared_ptr<AuthBloc> authBloc = nullptr, SessionStatus* status = nullptr,
+    explicit SettingsPage(std::function<void()> signedOut = {}, SessionStatus* status = nullptr,
                           QWidget* parent = nullptr);
     ~SettingsPage() override;
 
@@ -86,7 +88,7 @@ private:
 
     std::shared_ptr<SettingsBloc> m_bloc;
     std::shared_ptr<AuthRepository> m_auth;
-    std::shared_ptr<AuthBloc> m_authBloc;
+    std::function<void()> m_signedOut;
     qint64 m_lateDays;
     double m_lateAmount;
     // Conditions were read on this screen (or saved from it): until then

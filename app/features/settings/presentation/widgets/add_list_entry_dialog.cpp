@@ -1,7 +1,7 @@
 #include "features/settings/presentation/widgets/add_list_entry_dialog.h"
 
 #include "core/constants/app_colors.h"
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 #include "features/settings/presentation/widgets/settings_dialog_style.h"
 #include "shared/widgets/custom_button.h"
 

@@ -1,4 +1,4 @@
-#include "features/add_student/presentation/widgets/form_dropdown.h"
+#include "shared/widgets/form_dropdown.h"
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
