@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "core/utils/data_changes.h"
+
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/network/session_events.h"
@@ -219,7 +221,7 @@ std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()
 
 std::shared_ptr<StudentsBloc> VestraApp::createStudentsBloc()
 {
-    return StudentsBloc::create(sl<StudentsRepository>());
+    return StudentsBloc::create(sl<StudentsRepository>(), slIfRegistered<DataChanges>().get());
 }
 
 std::unique_ptr<StatementBatch> VestraApp::createStatementBatch(std::optional<qint64> stageId, QString search,

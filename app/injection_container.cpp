@@ -1,5 +1,7 @@
 #include "injection_container.h"
 
+#include "core/utils/data_changes.h"
+
 #include "offline_session.h"
 
 #include "core/database/database_helper.h"
@@ -43,6 +45,10 @@ QCoro::Task<> initDependencies()
     // The session token store (the OS keychain, or memory only).
     registry.registerLazySingleton<SecureStore>([] { return std::make_shared<KeychainSecureStore>(); });
 
+    // What the writes change: told by the repositories, heard by the
+    // state machines and screens that show the data.
+    registry.registerInstance<DataChanges>(std::make_shared<DataChanges>());
+
     // Where the HTTP client reports a session the server refused.
     registry.registerInstance<SessionEvents>(std::make_shared<SessionEvents>());
 
@@ -62,7 +68,7 @@ QCoro::Task<> initDependencies()
     // 10.
     registry.registerLazySingleton<StudentsRepository>([] {
         return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),
-                                                        sl<StudentsLocalDataSource>());
+                                                        sl<StudentsLocalDataSource>(), sl<DataChanges>());
     });
 
     // The dashboard's figures and their kept copy.
@@ -90,7 +96,7 @@ QCoro::Task<> initDependencies()
         [] { return std::make_shared<InstallmentsLocalDataSourceImpl>(sl<DatabaseHelper>()); });
     registry.registerLazySingleton<InstallmentsRepository>([] {
         return std::make_shared<InstallmentsRepositoryImpl>(sl<InstallmentsRemoteDataSource>(),
-                                                            sl<InstallmentsLocalDataSource>());
+                                                            sl<InstallmentsLocalDataSource>(), sl<DataChanges>());
     });
 
     // 16. Sign-in.
@@ -112,7 +118,8 @@ QCoro::Task<> initDependencies()
     // The offline copy of the whole installments list, kept the same way.
     registry.registerLazySingleton<InstallmentsMirror>([] {
         return InstallmentsMirror::create(sl<InstallmentsRemoteDataSource>(), sl<InstallmentsLocalDataSource>(),
-                                          OfflineSession::intervals().mirror);
+                                          OfflineSession::intervals().mirror, InstallmentsMirror::defaultPageSize,
+                                          sl<DataChanges>().get());
     });
 
     // The late-payer conditions (settings screen), and the changes of the
@@ -120,7 +127,7 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<SettingsRemoteDataSource>(
         [] { return std::make_shared<SettingsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SettingsRepository>(
-        [] { return std::make_shared<SettingsRepositoryImpl>(sl<SettingsRemoteDataSource>()); });
+        [] { return std::make_shared<SettingsRepositoryImpl>(sl<SettingsRemoteDataSource>(), sl<DataChanges>()); });
     registry.registerLazySingleton<SystemListsRemoteDataSource>(
         [] { return std::make_shared<SystemListsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SystemListsRepository>(

@@ -18,6 +18,7 @@ const Route kProtected[] = {
     {"POST", "/api/students"},
     {"POST", "/api/students/00000000-0000-4000-8000-000000000001"},
     {"DELETE", "/api/students/00000000-0000-4000-8000-000000000001"},
+    {"GET", "/api/students/00000000-0000-4000-8000-000000000001"},
     {"GET", "/api/students/photo/00000000-0000-4000-8000-000000000001"},
     {"GET", "/api/reports/late-payers"},
     {"GET", "/api/reports/dashboard"},

@@ -153,7 +153,15 @@ TEST_F(StudentsTest, DeleteIsSoftAndKeepsPayments)
     json s = createStudent();
     pay(s, 1000, "R-1");
     std::string path = "/api/students/" + s["id"].get<std::string>();
+    // One student, as the list shows it, with its payments.
+    Reply one = get(path);
+    EXPECT_EQ(one.status, 200);
+    EXPECT_EQ(one.body["data"]["id"], s["id"]);
+    EXPECT_EQ(one.body["data"]["financial_account"]["payments"].size(), 1u);
+    EXPECT_EQ(one.body["data"]["father_phone"], s["father_phone"]);
     EXPECT_EQ(del(path).status, 200);
+    EXPECT_EQ(get(path).status, 404);
+    EXPECT_EQ(get(path).body["code"], "not_found");
     EXPECT_EQ(del(path).status, 404);
     EXPECT_EQ(get("/api/students").body["meta"]["total"], 0);
     EXPECT_EQ(get("/api/financial-accounts").body["meta"]["total"], 0);

@@ -17,6 +17,7 @@
 #include "shared/widgets/desktop_sidebar.h"
 #include "shared/widgets/nav_item.h"
 #include "features/settings/presentation/widgets/confirm_dialog.h"
+#include <QPointer>
 #include <QComboBox>
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "core/network/dio_client.h"
@@ -504,9 +505,13 @@ private Q_SLOTS:
         auto* layout = qobject_cast<MainLayout*>(top());
         QVERIFY(layout); // signed in
         const double paidBefore = serverDashboard()["financial_overview"]["total_paid_amount"].get<double>();
+        const QPointer<QWidget> dashboard = layout->tabPage(0);
+        QVERIFY(dashboard);
         clickTab(*layout, 2);
         InstallmentsPage* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<InstallmentsPage*>(layout->tabPage(2))));
+        const QPointer<QWidget> installments = page;
+        const std::array<int, MainLayout::tabCount> keysBefore = layout->pageKeys();
         QTRY_VERIFY_WITH_TIMEOUT(page->listModel()->entryCount() > 0, 15000);
         int row = -1;
         for (int r = 0; r < page->listModel()->entryCount() && row < 0; ++r)
@@ -542,10 +547,19 @@ private Q_SLOTS:
 
         const double paidAfter = serverDashboard()["financial_overview"]["total_paid_amount"].get<double>();
         QCOMPARE(paidAfter, paidBefore + 1000);
+        // The hidden dashboard has its new figures already, before its tab
+        // is shown again: the same page, told of the payment.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage*>(dashboard.data())
+                                     ->financialCard()->paidText().contains(NumberFormats::amount(paidAfter)),
+                                 15000);
         clickTab(*layout, 0);
         QTRY_VERIFY(homePage());
-        QTRY_VERIFY_WITH_TIMEOUT(homePage()->financialCard()->paidText().contains(NumberFormats::amount(paidAfter)),
-                                 15000);
+        QVERIFY(homePage()->financialCard()->paidText().contains(NumberFormats::amount(paidAfter)));
+        // No page was built again for it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(layout->tabPage(0), dashboard.data());
+        QCOMPARE(layout->tabPage(2), installments.data());
+        QCOMPARE(layout->pageKeys(), keysBefore);
     }
 
     // The lists administration from the student form's settings button:

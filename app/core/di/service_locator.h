@@ -77,3 +77,12 @@ std::shared_ptr<T> sl()
 {
     return ServiceLocator::instance().get<T>();
 }
+
+// The registered object, or null when none is (screens shown in tests
+// without the whole registry).
+template <typename T>
+std::shared_ptr<T> slIfRegistered()
+{
+    auto& registry = ServiceLocator::instance();
+    return registry.isRegistered<T>() ? registry.get<T>() : nullptr;
+}

@@ -111,6 +111,12 @@ void updateStudent(RequestContext& ctx)
                     {"data", studentJson(outcome.student, outcome.payments)}});
 }
 
+void showStudent(RequestContext& ctx)
+{
+    StudentOutcome outcome = findStudent(ctx.db, ctx.pathParam());
+    ctx.reply(200, {{"data", studentJson(outcome.student, outcome.payments)}});
+}
+
 void deleteStudent(RequestContext& ctx)
 {
     removeStudent(ctx.db, ctx.actor, ctx.app.nowText(), ctx.pathParam());
@@ -135,6 +141,7 @@ void registerStudentRoutes(Router& router)
     router.get("/api/reports/late-payers", [](RequestContext& ctx) { listStudents(ctx, true); });
     router.post("/api/students", createStudent);
     router.get(R"(/api/students/photo/([^/]+))", studentPhoto);
+    router.get(R"(/api/students/([^/]+))", showStudent);
     router.post(R"(/api/students/([^/]+))", updateStudent);
     router.put(R"(/api/students/([^/]+))", updateStudent);
     router.del(R"(/api/students/([^/]+))", deleteStudent);

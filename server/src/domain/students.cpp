@@ -99,6 +99,16 @@ StudentOutcome editStudent(Connection& db, const Actor& actor, const std::string
     return {*stored, repo.payments(stored->account.id), false};
 }
 
+StudentOutcome findStudent(Connection& db, const std::string& id)
+{
+    StudentRepository repo(db);
+    auto student = repo.find(id);
+    if (!student)
+        throw notFound("الطالب غير موجود.");
+    std::vector<PaymentRow> payments = repo.payments(student->account.id);
+    return {std::move(*student), std::move(payments), false};
+}
+
 void removeStudent(Connection& db, const Actor& actor, const std::string& now, const std::string& id)
 {
     Transaction tx(db);

@@ -39,6 +39,8 @@ StudentOutcome registerStudent(Connection& db, const Actor& actor, const std::st
 // Fields not sent keep their value. Throws InputError: 404, 422.
 StudentOutcome editStudent(Connection& db, const Actor& actor, const std::string& now,
                            const std::filesystem::path& photoDir, const StudentChange& change);
+// One current student with its payments. Throws InputError 404.
+StudentOutcome findStudent(Connection& db, const std::string& id);
 // Soft: the student leaves every list, the payments and history stay.
 // Throws InputError 404.
 void removeStudent(Connection& db, const Actor& actor, const std::string& now, const std::string& id);

@@ -1,4 +1,5 @@
 #include "core/constants/app_theme.h"
+#include "core/utils/data_changes.h"
 #include "core/di/service_locator.h"
 #include "core/routes/navigator.h"
 #include "features/home/domain/repositories/home_repository.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 // The dashboard screen, offscreen, over a repository that answers at once
@@ -40,6 +42,7 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
     std::shared_ptr<FakeHomeRepository> m_repository;
+    std::shared_ptr<DataChanges> m_changes;
     QWidget m_firstWindow;
     QStringList m_opened;
 
@@ -94,6 +97,8 @@ private Q_SLOTS:
         ServiceLocator::instance().reset();
         m_repository = std::make_shared<FakeHomeRepository>();
         ServiceLocator::instance().registerInstance<HomeRepository>(m_repository);
+        m_changes = std::make_shared<DataChanges>();
+        ServiceLocator::instance().registerInstance<DataChanges>(m_changes);
         m_opened.clear();
     }
 
@@ -221,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(page->header()->countTexts(), QStringList({"120", "80", "40"}));
     }
 
-    void linksOpenTheirPagesAndTheCloseRefreshes()
+    void linksOpenTheirPagesAndChangesRefresh()
     {
         Navigator navigator;
         HomePage* page = open(navigator, 800);
@@ -234,26 +239,29 @@ private Q_SLOTS:
         QTest::mouseClick(page->quickLink(HomePage::Link::Students), Qt::LeftButton);
         QCOMPARE(m_opened, QStringList({"students"}));
         QCOMPARE(navigator.top()->objectName(), QString("students"));
-        navigator.pop();
-        // 300 ms after the close, with the dashboard on top again.
-        QTest::qWait(150);
-        QCOMPARE(m_repository->asked, 1);
+        // A payment recorded on the page above: the figures are asked for
+        // again at once, in place, with the page still covering them.
+        const QPointer<HomePage> same = page;
+        m_repository->answer = HomeStats{120, 80, 40, 33, 7, 0.30, 1000000, 300000, 700000};
+        Q_EMIT m_changes->paymentRecorded(AccountChange{"7", "3", 50000, 0, "paid"});
         QTRY_COMPARE(m_repository->asked, 2);
+        QTRY_COMPARE(std::get<HomeLoaded>(page->bloc()->state()).stats, *m_repository->answer);
+        // Closing the page asks nothing more.
+        navigator.pop();
+        QTest::qWait(400);
+        QCOMPARE(m_repository->asked, 2);
+        QCOMPARE(same.data(), page);
 
         // Keyboard: Enter on a focused card; the settings button too.
         page->quickLink(HomePage::Link::StudentForm)->setFocus();
         QTest::keyClick(page->quickLink(HomePage::Link::StudentForm), Qt::Key_Return);
         QCOMPARE(navigator.top()->objectName(), QString("studentForm"));
         navigator.pop();
-        QTRY_COMPARE(m_repository->asked, 3);
         page->header()->settingsButton()->click();
         QCOMPARE(navigator.top()->objectName(), QString("settings"));
-
-        // Closed while another page covers the dashboard: no refresh.
-        navigator.push(new QWidget);
-        navigator.remove(navigator.findChild<QWidget*>("settings"));
-        QTest::qWait(500);
-        QCOMPARE(m_repository->asked, 3);
+        // Saved conditions are a change too.
+        Q_EMIT m_changes->settingsChanged();
+        QTRY_COMPARE(m_repository->asked, 3);
     }
 
     void returningToTheForegroundRefreshesWhenOnTop()

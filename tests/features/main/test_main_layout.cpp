@@ -1,5 +1,4 @@
 #include "core/routes/navigator.h"
-#include "core/utils/data_version.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "shared/lifecycle/resume_observer.h"
 #include "shared/widgets/custom_bottom_nav.h"
@@ -19,10 +18,10 @@ private Q_SLOTS:
     void firstOpeningCreatesWithoutKeyChange();
     void tappingTheShownTabRebuildsIt_data();
     void tappingTheShownTabRebuildsIt();
-    void changedDataRebuildsVisitedTabsOnReturn();
+    void returningToATabKeepsItsPage();
     void navigationByWindowWidth_data();
     void navigationByWindowWidth();
-    void closingSettingsRebuildsTheDashboardLater();
+    void closingSettingsKeepsTheDashboard();
     void resumeRefreshesOnlyWhenLayoutIsOnTop();
 
 private:
@@ -77,12 +76,10 @@ void TestMainLayout::firstOpeningCreatesWithoutKeyChange()
 {
     MainLayout layout(countingPages());
     showAt(layout, 1280);
-    DataVersion::increment(); // a change before a first opening does not matter
     clickTab(layout, 1);
     QCOMPARE(layout.currentIndex(), 1);
     QVERIFY(layout.visited()[1]);
     QCOMPARE(layout.pageKeys()[1], 0);
-    QCOMPARE(layout.seenVersion()[1], DataVersion::value());
     QCOMPARE(m_built[1], 1);
     QCOMPARE(layout.tabPage(1)->property("pageKey").toString(), QStringLiteral("students_0"));
 
@@ -117,32 +114,20 @@ void TestMainLayout::tappingTheShownTabRebuildsIt()
     QVERIFY(first.isNull()); // the old page (and what it owned) is gone
 }
 
-void TestMainLayout::changedDataRebuildsVisitedTabsOnReturn()
+void TestMainLayout::returningToATabKeepsItsPage()
 {
+    // Pages follow changed data themselves: going from tab to tab never
+    // builds a page again, whatever was written meanwhile.
     MainLayout layout(countingPages());
     showAt(layout, 1280);
     clickTab(layout, 2); // installments visited
     clickTab(layout, 1); // students shown
-    DataVersion::increment(); // e.g. a student registered from this tab
-
-    clickTab(layout, 2);
-    QCOMPARE(layout.pageKeys()[2], 1);
-    QCOMPARE(m_built[2], 2);
-
     clickTab(layout, 3); // never visited: just created
     QCOMPARE(layout.pageKeys()[3], 0);
-    QCOMPARE(m_built[3], 1);
-
-    // Back to the dashboard, which has not been shown since the change.
-    clickTab(layout, 0);
-    QCOMPARE(layout.pageKeys()[0], 1);
-    // The students tab was shown when the data changed: it rebuilds when
-    // the user returns to it.
-    clickTab(layout, 1);
-    QCOMPARE(layout.pageKeys()[1], 1);
-    // Nothing changed since: no more rebuilds.
-    clickTab(layout, 2);
-    QCOMPARE(layout.pageKeys()[2], 1);
+    for (int tab : {2, 0, 1, 2, 3, 0})
+        clickTab(layout, tab);
+    QCOMPARE(layout.pageKeys(), (std::array<int, 4>{0, 0, 0, 0}));
+    QCOMPARE(m_built, (std::array<int, 4>{1, 1, 1, 1}));
 }
 
 void TestMainLayout::navigationByWindowWidth_data()
@@ -172,13 +157,13 @@ void TestMainLayout::navigationByWindowWidth()
         QCOMPARE(layout.sidebar()->width(), sidebarWidth);
 }
 
-void TestMainLayout::closingSettingsRebuildsTheDashboardLater()
+void TestMainLayout::closingSettingsKeepsTheDashboard()
 {
     Navigator navigator;
     auto* layout = new MainLayout(countingPages());
     navigator.setRoot(layout);
     showAt(navigator, 1280);
-    clickTab(*layout, 1); // the dashboard rebuilds even when it is not shown
+    clickTab(*layout, 1);
 
     QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton);
     QCOMPARE(m_settingsBuilt, 1);
@@ -186,13 +171,15 @@ void TestMainLayout::closingSettingsRebuildsTheDashboardLater()
     QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton); // already open: no second one
     QCOMPARE(navigator.depth(), 2);
 
+    // The dashboard hears a change of the conditions itself: closing the
+    // settings builds nothing again, and they open anew.
     navigator.pop();
-    QVERIFY(layout->isDashboardRebuildPending());
-    QCOMPARE(MainLayout::dashboardRebuildDelay, std::chrono::milliseconds(300));
+    QTest::qWait(400);
     QCOMPARE(layout->pageKeys()[0], 0);
-    QTRY_COMPARE(layout->pageKeys()[0], 1);
-    QCOMPARE(m_built[0], 2);
+    QCOMPARE(m_built[0], 1);
     QCOMPARE(layout->currentIndex(), 1);
+    QTest::mouseClick(layout->sidebar()->settingsItem(), Qt::LeftButton);
+    QCOMPARE(m_settingsBuilt, 2);
 }
 
 void TestMainLayout::resumeRefreshesOnlyWhenLayoutIsOnTop()

@@ -1,7 +1,7 @@
 #include "core/database/database_helper.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_page_reader.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -65,6 +66,7 @@ class TestStudentSubmission : public QObject {
     std::shared_ptr<HttpClient> m_direct;
     std::shared_ptr<DatabaseHelper> m_database;
     std::shared_ptr<StudentsLocalDataSourceImpl> m_local;
+    std::shared_ptr<DataChanges> m_changes = std::make_shared<DataChanges>();
     std::shared_ptr<StudentsRepositoryImpl> m_repository; // through the relay
     Student m_seeded;                                      // a student the server holds
     int m_lostAnswers = 0; // the relay drops this many answers (after the server saw the request)
@@ -163,7 +165,8 @@ private Q_SLOTS:
         m_database = DatabaseHelper::create(m_dir.filePath("cache.db"));
         m_local = std::make_shared<StudentsLocalDataSourceImpl>(m_database);
         m_repository = std::make_shared<StudentsRepositoryImpl>(
-            std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(m_tokens, m_relay.baseUrl())), m_local);
+            std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(m_tokens, m_relay.baseUrl())), m_local,
+            m_changes);
     }
 
     void init()
@@ -177,10 +180,10 @@ private Q_SLOTS:
     void newStudentWithoutPhotoIsJsonAndCached()
     {
         const Student s = newStudent(QStringLiteral("سلمى"));
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
         const Result<Unit> result = runTask(m_repository->addStudent(s));
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
 
         const RecordedRequest sent = lastRequest();
         QCOMPARE(QString::fromStdString(sent.path), QString("/api/students"));
@@ -275,10 +278,10 @@ private Q_SLOTS:
         s.firstName += QStringLiteral(" المعدلة");
         if (!photoPath.isEmpty())
             s.localImagePath = photoPath;
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
         const Result<Unit> result = runTask(m_repository->updateStudent(s));
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
 
         const RecordedRequest sent = lastRequest();
         QCOMPARE(QString::fromStdString(sent.method), QString("POST"));
@@ -329,13 +332,14 @@ private Q_SLOTS:
         if (kind == "offline") {
             const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort());
             repository = std::make_shared<StudentsRepositoryImpl>(
-                std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(m_tokens, closed)), m_local);
+                std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(m_tokens, closed)), m_local,
+                m_changes);
         }
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
         const Result<Unit> result = runTask(repository->addStudent(s));
         QVERIFY(!result.has_value());
         QCOMPARE(result.error().message, message);
-        QCOMPARE(DataVersion::value(), version);
+        QCOMPARE(versionTold.size(), 0);
         QVERIFY(!cached(s.id));
         QVERIFY(onServer(s).isEmpty());
         if (kind == "photo")
@@ -347,12 +351,12 @@ private Q_SLOTS:
     void cacheFailureAfterTheServerAcceptedIsSuccess()
     {
         const Student s = newStudent(QStringLiteral("يوسف"));
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
         DatabaseHelper::failStatement(1);
         const Result<Unit> result = runTask(m_repository->addStudent(s));
         DatabaseHelper::failStatement(0);
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         QCOMPARE(onServer(s).size(), qsizetype(1));
         QVERIFY(!cached(s.id));
     }

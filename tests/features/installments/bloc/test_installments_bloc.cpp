@@ -17,7 +17,7 @@ struct Call {
 
 class ScriptedRepository : public InstallmentsRepository {
 public:
-    QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
+    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});

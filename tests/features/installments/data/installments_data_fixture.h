@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/database_helper.h"
+#include "core/utils/data_changes.h"
 #include "core/error/exceptions.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
@@ -24,6 +25,8 @@ struct InstallmentsDataFixture {
     std::shared_ptr<InstallmentsLocalDataSourceImpl> local;
     std::shared_ptr<InstallmentsRemoteDataSourceImpl> remote;
     std::shared_ptr<InstallmentsRepositoryImpl> repository;
+    // Told of every payment the repository records.
+    std::shared_ptr<DataChanges> changes = std::make_shared<DataChanges>();
 
     explicit InstallmentsDataFixture(const QString& baseUrl,
                                      std::shared_ptr<SecureStore> tokens = std::make_shared<MemorySecureStore>())
@@ -34,7 +37,7 @@ struct InstallmentsDataFixture {
         auto client = createDioClient(std::move(tokens), baseUrl);
         client->setTimeouts(HttpTimeouts{2s, 2s, 2s});
         remote = std::make_shared<InstallmentsRemoteDataSourceImpl>(client);
-        repository = std::make_shared<InstallmentsRepositoryImpl>(remote, local);
+        repository = std::make_shared<InstallmentsRepositoryImpl>(remote, local, changes);
     }
 
     // The first page of the whole offline copy, nothing when there is no

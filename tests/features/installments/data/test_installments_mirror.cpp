@@ -1,6 +1,6 @@
 #include "installments_data_fixture.h"
 
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/installments/data/repositories/installments_mirror.h"
 #include "support/fake_http_server.h"
 #include "support/sign_in.h"
@@ -64,11 +64,13 @@ private Q_SLOTS:
             if (item.remainingAmount >= 2000)
                 last = item;
         QVERIFY(!last.accountId.isEmpty());
-        const int version = DataVersion::value();
-        const Result<Unit> paid =
+        QSignalSpy recorded(f.changes.get(), &DataChanges::paymentRecorded);
+        const Result<Installment> paid =
             runTask(f.repository->payAmount(last, QStringLiteral("990001"), 1000.0, QDate(2026, 12, 17)));
         QVERIFY(paid);
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(paid->accountId, last.accountId);
+        QCOMPARE(paid->remainingAmount, last.remainingAmount - 1000);
+        QCOMPARE(recorded.size(), 1);
 
         // The server goes away: the copy answers for everyone.
         server.stop();
@@ -93,6 +95,51 @@ private Q_SLOTS:
         QVERIFY(unpaid);
         for (const Installment& item : unpaid->records)
             QCOMPARE(item.paymentStatus, QStringLiteral("unpaid"));
+    }
+
+    // A payment recorded while a round reads the list: its pages may predate
+    // the payment, so the round writes nothing and another one follows.
+    void aPaymentDuringTheRoundWritesNothing()
+    {
+        FakeHttpServer fake;
+        QVERIFY(fake.start());
+        DataChanges changes;
+        fake.on("GET", "/api/financial-accounts", [&changes](const RecordedRequest& request) {
+            const bool first = request.params.find("page")->second == "1";
+            if (!first) {
+                // Told on the UI thread, as the repository tells it.
+                QMetaObject::invokeMethod(
+                    &changes,
+                    [&changes] { Q_EMIT changes.paymentRecorded(AccountChange{"1", "1", 5, 0, "paid"}); },
+                    Qt::BlockingQueuedConnection);
+            }
+            const Json data = Json::array({{{"id", first ? 1 : 2}, {"payment_status", "unpaid"}, {"remaining_amount", 5}}});
+            return FakeResponse::json(200, Json{{"data", data}, {"meta", {{"last_page", 2}, {"total", 2}}}}.dump());
+        });
+        InstallmentsDataFixture f(fake.baseUrl());
+        InstallmentsData kept;
+        kept.records = {Installment{QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("سارة"),
+                                    QStringLiteral("الأول"), QStringLiteral("paid"),
+                                    Installment::labelForStatus(QStringLiteral("paid")), 0}};
+        runTask(f.local->mirrorInstallments(kept));
+        const auto mirror = InstallmentsMirror::create(f.remote, f.local, 1h, 1, &changes);
+        const Result<InstallmentsMirror::Round> round = runTask(mirror->runRound());
+        QVERIFY(round);
+        QCOMPARE(round->fetched, 2);
+        QVERIFY(!round->written);
+        QCOMPARE(f.cachedCopy().value_or(InstallmentsData{}).records, kept.records);
+
+        // Without a payment meanwhile, the next round writes.
+        fake.on("GET", "/api/financial-accounts", [](const RecordedRequest& request) {
+            const bool first = request.params.find("page")->second == "1";
+            const Json data = Json::array({{{"id", first ? 1 : 2}, {"payment_status", "unpaid"}, {"remaining_amount", 5}}});
+            return FakeResponse::json(200, Json{{"data", data}, {"meta", {{"last_page", 2}, {"total", 2}}}}.dump());
+        });
+        const Result<InstallmentsMirror::Round> next = runTask(mirror->runRound());
+        QVERIFY(next && next->written);
+        QCOMPARE(f.cachedCopy().value_or(InstallmentsData{}).records.size(), 2);
+        mirror->stop();
+        fake.stop();
     }
 
     // A round that fails half-way (a later page refused, or empty: the list

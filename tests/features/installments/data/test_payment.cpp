@@ -5,7 +5,6 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/utils/clock.h"
-#include "core/utils/data_version.h"
 #include "features/installments/data/datasources/installments_local_data_source_impl.h"
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
 #include "features/installments/data/repositories/installments_repository_impl.h"
@@ -16,6 +15,7 @@
 #include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,7 +27,7 @@
 using namespace std::chrono_literals;
 
 // Recording a payment: the request as sent, the failure texts, the offline
-// copy and DataVersion touched only after the server recorded it, one
+// copy touched and the change told only after the server recorded it, one
 // request per confirmation, and the real server's answers.
 
 namespace {
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(m_fake.requests().size(), size_t(1));
     }
 
-    // A failed payment keeps the offline copy and DataVersion; the text is
+    // A failed payment keeps the offline copy and tells no change; the text is
     // the server's, or the connection message without an answer.
     void failuresChangeNothing_data()
     {
@@ -181,10 +181,10 @@ private Q_SLOTS:
         Fixture f(status == 0 ? QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort())
                               : m_fake.baseUrl());
         runTask(f.local->cacheInstallments(onePage()));
-        const int version = DataVersion::value();
+        QSignalSpy told(f.changes.get(), &DataChanges::anythingChanged);
         QCOMPARE(errorOf(f.pay(account(QStringLiteral("7"), QStringLiteral("3")), QStringLiteral("1"), 10.0)), message);
         QVERIFY(f.hasCopy());
-        QCOMPARE(DataVersion::value(), version);
+        QCOMPARE(told.size(), 0);
     }
 
     void notificationText_data()
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(PaymentBloc::notificationTextOf(PaymentError{message, code}), shown);
     }
 
-    // The real server: a payment recorded (the copy updated, DataVersion
-    // moved, the list shows the new remaining amount), the same request
+    // The real server: a payment recorded (the copy updated, the change told
+    // with the server's figures, the list shows the new remaining amount), the same request
     // repeated answered with the recorded payment, and a receipt number
     // taken by another payment refused.
     void againstVestraServer()
@@ -236,9 +236,14 @@ private Q_SLOTS:
         QVERIFY(open.size() >= 2);
         const Installment& first = open[0];
 
-        const int version = DataVersion::value();
+        QSignalSpy recorded(f.changes.get(), &DataChanges::paymentRecorded);
         QVERIFY(std::holds_alternative<PaymentSuccess>(f.pay(first, QStringLiteral("880001"), 1000.0)));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(recorded.size(), 1);
+        const auto told = recorded.at(0).at(0).value<AccountChange>();
+        QCOMPARE(told.accountId, first.accountId);
+        QCOMPARE(told.studentId, first.studentId);
+        QCOMPARE(told.paymentAmount, 1000.0);
+        QCOMPARE(told.remainingAmount, first.remainingAmount - 1000);
         // The offline copy is brought in line (not dropped): the paid account
         // shows the server's new figures even without the server.
         const auto cachedRemainingOf = [&](const QString& accountId) {
@@ -265,11 +270,11 @@ private Q_SLOTS:
 
         // The receipt number on another account: refused, nothing changes.
         QTRY_VERIFY(f.hasCopy());
-        const int afterVersion = DataVersion::value();
+        recorded.clear();
         const PaymentState taken = f.pay(open[1], QStringLiteral("880001"), 1000.0);
         QCOMPARE(noticeOf(taken), duplicateWarning);
         QVERIFY(f.hasCopy());
-        QCOMPARE(DataVersion::value(), afterVersion);
+        QCOMPARE(recorded.size(), 0);
         QCOMPARE(remainingOf(open[1].accountId), open[1].remainingAmount);
     }
 
@@ -324,7 +329,7 @@ private Q_SLOTS:
             const QString receipt = QString::number(700000 + i);
             bool done = false;
             for (int attempt = 0; attempt < 5 && !done; ++attempt) {
-                const Result<Unit> result = runTask(f.repository->payAmount(item, receipt, 1.0, day));
+                const Result<Installment> result = runTask(f.repository->payAmount(item, receipt, 1.0, day));
                 done = result.has_value();
                 if (!done) {
                     QCOMPARE(result.error().message, connectionMessage);

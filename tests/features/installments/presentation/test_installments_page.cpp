@@ -1,4 +1,5 @@
 #include "core/constants/app_theme.h"
+#include "core/utils/data_changes.h"
 #include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/bloc/installments_bloc.h"
@@ -43,7 +44,7 @@ public:
     int pages = 3;
     int failuresLeft = 0; // the next lists fail like an unreachable server without a copy
 
-    QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
+    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});
@@ -76,13 +77,14 @@ void settle()
 
 struct Fixture {
     std::shared_ptr<FixedRepository> repository = std::make_shared<FixedRepository>();
+    DataChanges changes;
     std::unique_ptr<InstallmentsPage> page;
 
     explicit Fixture(int width = 800, int perPage = 20, int pages = 3)
     {
         repository->perPage = perPage;
         repository->pages = pages;
-        page = std::make_unique<InstallmentsPage>(repository, false);
+        page = std::make_unique<InstallmentsPage>(repository, false, nullptr, &changes);
         page->resize(width, 800);
         page->show();
         settle();
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(InstallmentCardItem::colorOf("late"), QColor(0xC6, 0x28, 0x28));
     }
 
-    void enterOpensThePaymentSheetAndItsCloseRefreshes()
+    void enterOpensThePaymentSheetAndAPaymentUpdatesItsCard()
     {
         Fixture f;
         QList<Installment> opened;
@@ -268,12 +270,24 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).accountId, QStringLiteral("2"));
-        // The sheet closes: the same list is asked for again, quietly.
+        // The payment recorded: its card shows the new figures in place, the
+        // summary follows, and nothing is asked of the server again.
         const qsizetype calls = f.repository->calls.size();
-        closeSheet();
+        const Installment before = opened.at(0);
+        const auto& loadedBefore = std::get<InstallmentsLoaded>(f.page->bloc()->state());
+        const qint64 totalBefore = loadedBefore.totalRemainingText.toLongLong();
+        Q_EMIT f.changes.paymentRecorded(AccountChange{before.accountId, before.studentId, 100000,
+                                                       before.remainingAmount - 100000, QStringLiteral("partial")});
         settle();
-        QCOMPARE(f.repository->calls.size(), calls + 1);
-        QCOMPARE(f.repository->calls.last().page, 1);
+        const auto& loaded = std::get<InstallmentsLoaded>(f.page->bloc()->state());
+        QCOMPARE(loaded.entries.at(1).remainingAmount, before.remainingAmount - 100000);
+        QCOMPARE(loaded.entries.at(1).statusLabel, Installment::labelForStatus(QStringLiteral("partial")));
+        QCOMPARE(loaded.totalRemainingText.toLongLong(), totalBefore - 100000);
+        QCOMPARE(f.page->listModel()->itemAt(1)->installment.remainingAmount, before.remainingAmount - 100000);
+        if (closeSheet)
+            closeSheet();
+        settle();
+        QCOMPARE(f.repository->calls.size(), calls);
         QCOMPARE(f.page->shownArea(), InstallmentsPage::Area::List);
     }
 

@@ -25,7 +25,7 @@ public:
     {
         co_return InstallmentsData{};
     }
-    QCoro::Task<Result<Unit>> payAmount(Installment, QString, double, QDate) override { co_return Unit{}; }
+    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
 };
 
 Installment account()

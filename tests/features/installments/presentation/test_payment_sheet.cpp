@@ -36,10 +36,14 @@ public:
     {
         co_return InstallmentsData{};
     }
-    QCoro::Task<Result<Unit>> payAmount(Installment, QString receiptNo, double amount, QDate paymentDate) override
+    QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
+                                               QDate paymentDate) override
     {
         calls.push_back({receiptNo, amount, paymentDate});
-        co_return co_await gate.wait();
+        const Result<Unit> answer = co_await gate.wait();
+        if (!answer)
+            co_return fail(answer.error());
+        co_return item.afterPayment(amount);
     }
     std::vector<Call> calls;
     GatedCalls<Result<Unit>> gate;

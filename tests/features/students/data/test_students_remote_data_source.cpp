@@ -1,12 +1,13 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/students/data/datasources/students_local_data_source.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -235,8 +236,9 @@ private Q_SLOTS:
 
         // The repository reports the same words for its writes, and counts nothing.
         auto cache = std::make_shared<EmptyCache>();
-        StudentsRepositoryImpl repository(source, cache);
-        const int version = DataVersion::value();
+        auto changes = std::make_shared<DataChanges>();
+        StudentsRepositoryImpl repository(source, cache, changes);
+        QSignalSpy versionTold(changes.get(), &DataChanges::anythingChanged);
         const Result<Unit> deleted = runTask(repository.deleteStudent("7"));
         const Result<Unit> corrected = runTask(repository.updatePayment("9", "43", 250));
         QVERIFY(!deleted && !corrected);
@@ -246,7 +248,7 @@ private Q_SLOTS:
             // No answer is "offline"; an answer is never taken for that.
             QCOMPARE(failure.code == ErrorCode::offline, situation != "answer");
         }
-        QCOMPARE(DataVersion::value(), version);
+        QCOMPARE(versionTold.size(), 0);
         QVERIFY(cache->removed.isEmpty());
 
         // A list read falls back to the (empty) cache instead of failing.
@@ -260,13 +262,14 @@ private Q_SLOTS:
         m_server.on("DELETE", "/api/students/abc-1", FakeResponse::json(200, R"({"message":"ok"})"));
         m_server.on("PUT", "/api/payments/17", FakeResponse::json(200, R"({"message":"ok"})"));
         auto cache = std::make_shared<EmptyCache>();
-        StudentsRepositoryImpl repository(remote(), cache);
-        const int version = DataVersion::value();
+        auto changes = std::make_shared<DataChanges>();
+        StudentsRepositoryImpl repository(remote(), cache, changes);
+        QSignalSpy versionTold(changes.get(), &DataChanges::anythingChanged);
 
         QVERIFY(runTask(repository.updatePayment("17", "  A-43 ", 250)).has_value());
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         QVERIFY(runTask(repository.deleteStudent("abc-1")).has_value());
-        QCOMPARE(DataVersion::value(), version + 2);
+        QCOMPARE(versionTold.size(), 2);
         QCOMPARE(cache->removed, QStringList{"abc-1"});
 
         const auto requests = m_server.requests();

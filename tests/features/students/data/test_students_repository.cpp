@@ -1,7 +1,7 @@
 #include "core/database/database_helper.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -43,13 +44,14 @@ struct Fixture {
     std::shared_ptr<StudentsLocalDataSourceImpl> local;
     std::shared_ptr<StudentsRemoteDataSourceImpl> remote;
     std::shared_ptr<StudentsRepositoryImpl> repository;
+    std::shared_ptr<DataChanges> changes = std::make_shared<DataChanges>();
 
     Fixture(const QString& baseUrl, std::shared_ptr<SecureStore> tokens, const QString& cacheFile = {})
     {
         database = DatabaseHelper::create(cacheFile.isEmpty() ? dir.filePath("cache.db") : cacheFile);
         local = std::make_shared<StudentsLocalDataSourceImpl>(database);
         remote = std::make_shared<StudentsRemoteDataSourceImpl>(createDioClient(std::move(tokens), baseUrl));
-        repository = std::make_shared<StudentsRepositoryImpl>(remote, local);
+        repository = std::make_shared<StudentsRepositoryImpl>(remote, local, changes);
     }
     Result<StudentsData> list(StudentsFilter filter, int page, const QString& search = {},
                               std::optional<qint64> stage = {})
@@ -173,10 +175,10 @@ private Q_SLOTS:
         QVERIFY(page.has_value());
         QTRY_COMPARE(f.cachedIds().size(), page->students.size());
         const Student victim = page->students.at(0);
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(f.changes.get(), &DataChanges::anythingChanged);
 
         QVERIFY(runTask(f.repository->deleteStudent(victim.id)).has_value());
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         QVERIFY(!f.cachedIds().contains(victim.id));
         QVERIFY(!idsOf(f.fromServer(all, 3).students).contains(victim.id));
 
@@ -187,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(!again);
         QVERIFY(again.error().isServer());
         QVERIFY(!again.error().message.isEmpty());
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         QVERIFY(f.cachedIds().contains(victim.id));
     }
 
@@ -214,7 +216,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.cachedIds().size(), page->students.size());
         QStringList before = f.cachedIds();
         std::sort(before.begin(), before.end());
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(f.changes.get(), &DataChanges::anythingChanged);
 
         QString deletedId;
         Result<Unit> result = Unit{};
@@ -231,7 +233,7 @@ private Q_SLOTS:
         DatabaseHelper::failStatement(0);
 
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         QStringList after = f.cachedIds();
         std::sort(after.begin(), after.end());
         if (write == "delete") {
@@ -251,16 +253,16 @@ private Q_SLOTS:
         Fixture f(m_server.baseUrl(), m_tokens);
         const std::optional<PaymentEntry> entry = firstPayment(f);
         QVERIFY2(entry && entry->id, "the demo data holds no payment");
-        const int version = DataVersion::value();
+        QSignalSpy versionTold(f.changes.get(), &DataChanges::anythingChanged);
 
         const Result<Unit> corrected =
             runTask(f.repository->updatePayment(*entry->id, " T-" + *entry->id + " ", entry->amount));
 
         QVERIFY2(corrected.has_value(), qPrintable(corrected ? QString() : corrected.error().message));
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
         const Result<Unit> refused = runTask(f.repository->updatePayment("999999999", "x", 10));
         QVERIFY(!refused);
-        QCOMPARE(DataVersion::value(), version + 1);
+        QCOMPARE(versionTold.size(), 1);
     }
 
     void offlineEmptyCacheIsAnEmptyPage()

@@ -1,11 +1,18 @@
 #include "features/home/presentation/bloc/home_bloc.h"
 
 #include "core/bloc/overloaded.h"
+#include "core/utils/data_changes.h"
 #include "features/home/domain/repositories/home_repository.h"
 
-HomeBloc::HomeBloc(std::shared_ptr<HomeRepository> repository)
+HomeBloc::HomeBloc(std::shared_ptr<HomeRepository> repository, DataChanges* changes)
     : Bloc(HomeInitial{}), m_repository(std::move(repository))
 {
+    if (changes) {
+        connect(changes, &DataChanges::anythingChanged, this, [this] {
+            if (std::holds_alternative<HomeLoaded>(state()))
+                add(FetchHomeStats{});
+        });
+    }
 }
 
 QCoro::Task<> HomeBloc::onEvent(HomeEvent event)

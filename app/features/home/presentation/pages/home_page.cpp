@@ -1,5 +1,7 @@
 #include "features/home/presentation/pages/home_page.h"
 
+#include "core/utils/data_changes.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
@@ -31,7 +33,7 @@ const QString studentsSuffix = QStringLiteral(" طالب");
 } // namespace
 
 HomePage::HomePage(HomeDestinations destinations, QWidget* parent)
-    : QWidget(parent), m_destinations(std::move(destinations)), m_bloc(HomeBloc::create(sl<HomeRepository>()))
+    : QWidget(parent), m_destinations(std::move(destinations)), m_bloc(HomeBloc::create(sl<HomeRepository>(), slIfRegistered<DataChanges>().get()))
 {
     setObjectName(QStringLiteral("homePage"));
     setAutoFillBackground(true);
@@ -177,13 +179,12 @@ void HomePage::_onStateChanged()
     m_body->setVisible(loaded != nullptr);
 }
 
-QCoro::Task<> HomePage::_open(HomeDestinations::Factory factory)
+void HomePage::_open(const HomeDestinations::Factory& factory)
 {
     if (!factory) {
         qCInfo(lcUi).noquote() << "ℹ️ [Home] this quick link has no screen yet";
-        co_return;
+        return;
     }
-    QPointer<HomePage> self(this);
     Navigator* navigator = nullptr;
     for (QWidget* w = parentWidget(); w && !navigator; w = w->parentWidget())
         navigator = qobject_cast<Navigator*>(w);
@@ -191,12 +192,9 @@ QCoro::Task<> HomePage::_open(HomeDestinations::Factory factory)
         navigator = AppRouter::navigatorKey();
     if (!navigator) {
         qCWarning(lcUi).noquote() << "⚠️ [Home] no navigator to open a page";
-        co_return;
+        return;
     }
-    co_await navigator->pushForResult(factory());
-    co_await QCoro::sleepFor(refreshAfterCloseDelay);
-    if (self && ResumeObserver::isRouteOnTop(self))
-        self->_fetch();
+    navigator->push(factory());
 }
 
 void HomePage::_applyWindowClass()

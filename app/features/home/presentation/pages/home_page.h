@@ -35,15 +35,15 @@ struct HomeDestinations {
 // The dashboard, the main layout's first tab: a greeting header with three
 // student counts, the quick links, and the school's money position. It owns
 // a HomeBloc over the registered HomeRepository, created and closed with
-// the page. The figures are asked for again on pull-to-refresh and F5, 300
-// ms after a page it opened closes (when the dashboard is on top again), and
-// when the program returns to the foreground while the dashboard is on top.
+// the page. The figures are asked for again on pull-to-refresh and F5, when
+// the program returns to the foreground while the dashboard is on top, and
+// whenever a write changed data (DataChanges, through the Bloc), so they are
+// current under any page it opened without being asked for again on close.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
     enum class Link { Installments, Students, LatePayers, SystemLists, StudentForm };
     static constexpr std::chrono::milliseconds refreshIndicatorTime{800};
-    static constexpr std::chrono::milliseconds refreshAfterCloseDelay{300};
 
     explicit HomePage(HomeDestinations destinations, QWidget* parent = nullptr);
     ~HomePage() override;
@@ -68,9 +68,8 @@ private:
     void _fetch();
     void _onStateChanged();
     void _applyWindowClass();
-    // Pushes the destination's page above the layout; 300 ms after it
-    // closes the figures are asked for again when the dashboard is on top.
-    QCoro::Task<> _open(HomeDestinations::Factory factory);
+    // Pushes the destination's page above the layout.
+    void _open(const HomeDestinations::Factory& factory);
 
     HomeDestinations m_destinations;
     std::shared_ptr<HomeBloc> m_bloc;

@@ -142,15 +142,10 @@ Json installmentsRowAfterPayment(const Json& row, const QString& accountId, doub
         Installment item = Installment::fromJson(entry);
         const QString before = item.paymentStatus;
         const double owedBefore = item.remainingAmount;
-        if (after) {
-            item.remainingAmount = after->remainingAmount;
-            item.paymentStatus = after->paymentStatus;
-            item.statusLabel = after->statusLabel;
-        } else {
-            item.remainingAmount = owedBefore - amount;
-            item.paymentStatus = item.remainingAmount <= 0 ? QStringLiteral("paid") : QStringLiteral("partial");
-            item.statusLabel = Installment::labelForStatus(item.paymentStatus);
-        }
+        const Installment paid = after ? *after : item.afterPayment(amount);
+        item.remainingAmount = paid.remainingAmount;
+        item.paymentStatus = paid.paymentStatus;
+        item.statusLabel = paid.statusLabel;
         entry = item.toJson();
         const double total = lenientReal(jsonMember(updated, "total_remaining"));
         updated["total_remaining"] = total - (owedBefore - item.remainingAmount);

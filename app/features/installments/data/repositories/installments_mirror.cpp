@@ -1,6 +1,6 @@
 #include "features/installments/data/repositories/installments_mirror.h"
 
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/installments/data/datasources/installments_local_data_source.h"
 #include "features/installments/data/datasources/installments_remote_data_source.h"
 #include "features/installments/data/installments_log.h"
@@ -13,18 +13,21 @@ const QString failedMessage = QStringLiteral("تعذرت مزامنة قائمة
 
 std::shared_ptr<InstallmentsMirror> InstallmentsMirror::create(std::shared_ptr<InstallmentsRemoteDataSource> remote,
                                                                std::shared_ptr<InstallmentsLocalDataSource> local,
-                                                               std::chrono::milliseconds interval, int pageSize)
+                                                               std::chrono::milliseconds interval, int pageSize,
+                                                               DataChanges* changes)
 {
     return std::shared_ptr<InstallmentsMirror>(
-        new InstallmentsMirror(std::move(remote), std::move(local), interval, pageSize));
+        new InstallmentsMirror(std::move(remote), std::move(local), interval, pageSize, changes));
 }
 
 InstallmentsMirror::InstallmentsMirror(std::shared_ptr<InstallmentsRemoteDataSource> remote,
                                        std::shared_ptr<InstallmentsLocalDataSource> local,
-                                       std::chrono::milliseconds interval, int pageSize)
+                                       std::chrono::milliseconds interval, int pageSize, DataChanges* changes)
     : OfflineMirror(interval, QStringLiteral("Installments")), m_remote(std::move(remote)),
       m_local(std::move(local)), m_pageSize(qMax(1, pageSize))
 {
+    if (changes)
+        connect(changes, &DataChanges::paymentRecorded, this, [this] { ++m_paymentsSeen; });
 }
 
 QCoro::Task<> InstallmentsMirror::scheduledRound()
@@ -56,7 +59,7 @@ QCoro::Task<Result<InstallmentsMirror::Round>> InstallmentsMirror::runRound()
 QCoro::Task<InstallmentsMirror::Round> InstallmentsMirror::_round(quint64 generation)
 {
     Round round;
-    const int versionAtStart = DataVersion::value();
+    const quint64 paymentsAtStart = m_paymentsSeen;
     InstallmentsData all;
     int lastPage = 1;
     for (int page = 1; page <= lastPage; ++page) {
@@ -80,7 +83,7 @@ QCoro::Task<InstallmentsMirror::Round> InstallmentsMirror::_round(quint64 genera
         all.unpaidStudentsCount = data.unpaidStudentsCount;
         all.totalRecordCount = data.totalRecordCount;
     }
-    if (DataVersion::value() != versionAtStart) {
+    if (m_paymentsSeen != paymentsAtStart) {
         requestRound();
         co_return round;
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+class DataChanges;
 class InstallmentsLocalDataSource;
 class InstallmentsRemoteDataSource;
 
@@ -19,7 +20,7 @@ class InstallmentsRemoteDataSource;
 // only the first pages someone scrolled through.
 //
 // A round that could not read the list to its end writes nothing. A round
-// during which a payment was recorded (DataVersion moved) writes nothing
+// during which a payment was recorded (told by DataChanges) writes nothing
 // either: its pages may predate the payment and would bring the old figures
 // back; another round follows at once.
 //
@@ -43,7 +44,8 @@ public:
     static std::shared_ptr<InstallmentsMirror> create(std::shared_ptr<InstallmentsRemoteDataSource> remote,
                                                       std::shared_ptr<InstallmentsLocalDataSource> local,
                                                       std::chrono::milliseconds interval,
-                                                      int pageSize = defaultPageSize);
+                                                      int pageSize = defaultPageSize,
+                                                      DataChanges* changes = nullptr);
 
     int pageSize() const { return m_pageSize; }
 
@@ -58,11 +60,12 @@ protected:
 private:
     InstallmentsMirror(std::shared_ptr<InstallmentsRemoteDataSource> remote,
                        std::shared_ptr<InstallmentsLocalDataSource> local, std::chrono::milliseconds interval,
-                       int pageSize);
+                       int pageSize, DataChanges* changes);
 
     QCoro::Task<Round> _round(quint64 generation);
 
     std::shared_ptr<InstallmentsRemoteDataSource> m_remote;
     std::shared_ptr<InstallmentsLocalDataSource> m_local;
     int m_pageSize;
+    quint64 m_paymentsSeen = 0; // payments recorded while this copy lives
 };

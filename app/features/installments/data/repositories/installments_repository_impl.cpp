@@ -4,7 +4,7 @@
 #include "features/installments/data/datasources/installments_local_data_source.h"
 #include "features/installments/data/datasources/installments_remote_data_source.h"
 #include "core/error/exceptions.h"
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "features/installments/domain/entities/installments_filter.h"
 
 #include <QCoroFuture>
@@ -34,8 +34,9 @@ QCoro::Task<> cacheInOrder(std::shared_ptr<InstallmentsLocalDataSource> local, I
 } // namespace
 
 InstallmentsRepositoryImpl::InstallmentsRepositoryImpl(std::shared_ptr<InstallmentsRemoteDataSource> remote,
-                                                       std::shared_ptr<InstallmentsLocalDataSource> local)
-    : m_remote(std::move(remote)), m_local(std::move(local))
+                                                       std::shared_ptr<InstallmentsLocalDataSource> local,
+                                                       std::shared_ptr<DataChanges> changes)
+    : m_remote(std::move(remote)), m_local(std::move(local)), m_changes(std::move(changes))
 {
 }
 
@@ -59,8 +60,8 @@ QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallment
     co_return fail(CacheFailure(offlineMessage));
 }
 
-QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item, QString receiptNo, double amount,
-                                                                 QDate paymentDate)
+QCoro::Task<Result<Installment>> InstallmentsRepositoryImpl::payAmount(Installment item, QString receiptNo,
+                                                                        double amount, QDate paymentDate)
 {
     std::optional<Installment> after;
     try {
@@ -73,6 +74,11 @@ QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item
     // The payment is recorded: whatever happens to the offline copy now,
     // the clerk is told so (a failure here once said the payment failed, and
     // a second try would have recorded it twice).
+    Installment account = after ? *after : item.afterPayment(amount);
+    if (account.accountId.isEmpty())
+        account.accountId = item.accountId;
+    if (account.studentId.isEmpty())
+        account.studentId = item.studentId;
     try {
         if (m_lastCacheWrite) {
             const QFuture<void> pending = *m_lastCacheWrite;
@@ -82,8 +88,11 @@ QCoro::Task<Result<Unit>> InstallmentsRepositoryImpl::payAmount(Installment item
     } catch (const std::exception& error) {
         qCWarning(lcInstallments).noquote() << "⚠️ [Installments] the offline copy missed a payment:" << error.what();
     }
-    DataVersion::increment();
-    co_return Unit{};
+    if (m_changes) {
+        Q_EMIT m_changes->paymentRecorded(AccountChange{account.accountId, account.studentId, amount,
+                                                        account.remainingAmount, account.paymentStatus});
+    }
+    co_return account;
 }
 
 void InstallmentsRepositoryImpl::_cacheInBackground(InstallmentsData data)

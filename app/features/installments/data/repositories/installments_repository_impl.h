@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class DataChanges;
 class InstallmentsLocalDataSource;
 class InstallmentsRemoteDataSource;
 
@@ -15,8 +16,10 @@ public:
     static inline const QString paymentFailedMessage = QStringLiteral("فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت");
     static inline const QString offlineMessage = QStringLiteral("لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً");
 
+    // `changes` (optional) is told of every recorded payment.
     InstallmentsRepositoryImpl(std::shared_ptr<InstallmentsRemoteDataSource> remote,
-                               std::shared_ptr<InstallmentsLocalDataSource> local);
+                               std::shared_ptr<InstallmentsLocalDataSource> local,
+                               std::shared_ptr<DataChanges> changes = nullptr);
 
     // Server first; an unfiltered, unsearched page is merged into the offline
     // copy without waiting.
@@ -24,10 +27,10 @@ public:
 
     // Server, then (after any copy write still under way, which would bring
     // the old figures back) the paid account updated in the offline copy,
-    // then DataVersion. Once the server has recorded the payment it is a
-    // success, whatever the copy's write does.
-    QCoro::Task<Result<Unit>> payAmount(Installment item, QString receiptNo, double amount,
-                                        QDate paymentDate) override;
+    // then DataChanges::paymentRecorded. Once the server has recorded the
+    // payment it is a success, whatever the copy's write does.
+    QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
+                                               QDate paymentDate) override;
 
 private:
     // Starts writing a page to the offline copy, after the writes before it.
@@ -35,5 +38,6 @@ private:
 
     std::shared_ptr<InstallmentsRemoteDataSource> m_remote;
     std::shared_ptr<InstallmentsLocalDataSource> m_local;
+    std::shared_ptr<DataChanges> m_changes;
     std::optional<QFuture<void>> m_lastCacheWrite; // the newest write started
 };

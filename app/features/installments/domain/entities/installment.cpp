@@ -49,6 +49,15 @@ std::optional<QString> gradeOf(const Json& value)
 
 } // namespace
 
+Installment Installment::afterPayment(double amount) const
+{
+    Installment after = *this;
+    after.remainingAmount = remainingAmount - amount;
+    after.paymentStatus = after.remainingAmount <= 0 ? QStringLiteral("paid") : QStringLiteral("partial");
+    after.statusLabel = labelForStatus(after.paymentStatus);
+    return after;
+}
+
 QString Installment::labelForStatus(const QString& status)
 {
     if (status == QLatin1String("paid"))

@@ -35,6 +35,11 @@ struct Installment {
     // "status_text", "amount", in this order; fromJson reads it back equal.
     nlohmann::ordered_json toJson() const;
 
+    // This account after a payment of `amount`, as far as it can be worked
+    // out here (when the server's answer did not carry the figures): the
+    // remaining amount less the payment, "paid" at 0 or below, else "partial".
+    Installment afterPayment(double amount) const;
+
     // The badge text of a status code when the server gives none.
     static QString labelForStatus(const QString& status);
 

@@ -22,10 +22,13 @@ public:
     virtual QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) = 0;
 
     // Records a payment of `amount` with receipt number `receiptNo` against
-    // `item`'s account, dated `paymentDate`. Only after the server recorded
-    // it: the offline copy is dropped and DataVersion moves. A ServerFailure
-    // carries the server's text, "خطأ في الاتصال بالخادم" without an answer,
-    // or "فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت" for anything else.
-    virtual QCoro::Task<Result<Unit>> payAmount(Installment item, QString receiptNo, double amount,
-                                                QDate paymentDate) = 0;
+    // `item`'s account, dated `paymentDate`, and answers with the account
+    // after it (the server's figures, or worked out from the payment when
+    // the answer had none). Only after the server recorded it: the offline
+    // copy is updated and DataChanges::paymentRecorded is told. A
+    // ServerFailure carries the server's text and code, "خطأ في الاتصال
+    // بالخادم" without an answer, or "فشل في تسجيل الدفعة، تأكد من اتصالك
+    // بالإنترنت" for anything else.
+    virtual QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
+                                                       QDate paymentDate) = 0;
 };

@@ -1,13 +1,52 @@
 #include "features/installments/presentation/bloc/installments_bloc.h"
 
 #include "core/bloc/overloaded.h"
+#include "core/utils/data_changes.h"
+#include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 
+#include <algorithm>
 #include <cmath>
 
-InstallmentsBloc::InstallmentsBloc(std::shared_ptr<InstallmentsRepository> repository)
+InstallmentsBloc::InstallmentsBloc(std::shared_ptr<InstallmentsRepository> repository, DataChanges* changes)
     : Bloc(InstallmentsInitial{}), m_repository(std::move(repository))
 {
+    if (!changes)
+        return;
+    connect(changes, &DataChanges::paymentRecorded, this, &InstallmentsBloc::_applyPayment);
+    const auto refresh = [this] {
+        if (std::holds_alternative<InstallmentsLoaded>(state()) && m_lastFetch)
+            add(*m_lastFetch);
+    };
+    connect(changes, &DataChanges::paymentCorrected, this, refresh);
+    connect(changes, &DataChanges::studentSaved, this, refresh);
+    connect(changes, &DataChanges::studentDeleted, this, refresh);
+}
+
+void InstallmentsBloc::_applyPayment(const AccountChange& change)
+{
+    if (!std::holds_alternative<InstallmentsLoaded>(state()))
+        return;
+    const auto found = std::find_if(_accumulated.begin(), _accumulated.end(),
+                                    [&](const Installment& item) { return item.accountId == change.accountId; });
+    if (found == _accumulated.end())
+        return;
+    const QString statusBefore = found->paymentStatus;
+    _totalRemaining -= found->remainingAmount - change.remainingAmount;
+    if (statusBefore == QLatin1String("unpaid") && change.paymentStatus != QLatin1String("unpaid"))
+        _unpaidCount = std::max<qint64>(0, _unpaidCount - 1);
+    found->remainingAmount = change.remainingAmount;
+    found->paymentStatus = change.paymentStatus;
+    found->statusLabel = Installment::labelForStatus(change.paymentStatus);
+    // A chip that selects one status no longer shows an account that left it.
+    const std::optional<QString> chipStatus =
+        m_lastFetch ? InstallmentsFilter::statusCodeOf(m_lastFetch->filterLabel) : std::nullopt;
+    if (chipStatus && *chipStatus != change.paymentStatus) {
+        _totalRemaining -= found->remainingAmount;
+        _accumulated.erase(found);
+        _totalRecords = std::max<qint64>(0, _totalRecords - 1);
+    }
+    _emitLoadedState();
 }
 
 QCoro::Task<> InstallmentsBloc::onEvent(InstallmentsEvent event)
@@ -26,6 +65,7 @@ QCoro::Task<> InstallmentsBloc::_onFetchInstallments(FetchInstallments event)
         co_return;
     }
     _isFetching = true;
+    m_lastFetch = event;
     const QString key = event.filterLabel + u'|' + event.searchText;
     const bool silent = std::holds_alternative<InstallmentsLoaded>(state()) && key == _lastQueryKey;
     if (!silent)

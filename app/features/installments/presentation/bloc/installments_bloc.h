@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class DataChanges;
+struct AccountChange;
 class InstallmentsRepository;
 
 // The installments list state: page 1 for a filter and search, further pages
@@ -25,9 +27,14 @@ class InstallmentsRepository;
 //   asks again);
 // - a fetch for the key on screen (`_lastQueryKey`) is silent: no loading
 //   state, and a failure keeps the list.
+//
+// A payment recorded anywhere (`changes`, optional) updates its card and the
+// summary in place (a card whose new status the chip no longer selects
+// leaves the list); a student saved or deleted, or a payment corrected,
+// quietly fetches the list on screen again.
 class InstallmentsBloc : public Bloc<InstallmentsBloc, InstallmentsEvent, InstallmentsState> {
 public:
-    explicit InstallmentsBloc(std::shared_ptr<InstallmentsRepository> repository);
+    explicit InstallmentsBloc(std::shared_ptr<InstallmentsRepository> repository, DataChanges* changes = nullptr);
 
 protected:
     QCoro::Task<> onEvent(InstallmentsEvent event) override;
@@ -35,6 +42,8 @@ protected:
 private:
     QCoro::Task<> _onFetchInstallments(FetchInstallments event);
     QCoro::Task<> _onLoadMoreInstallments(LoadMoreInstallments event);
+    // The recorded payment's account shown with its new figures.
+    void _applyPayment(const AccountChange& change);
     // Emits the loaded state from the fields below.
     void _emitLoadedState();
     // Starts the parked fetch; false when there is none.
@@ -50,4 +59,5 @@ private:
     bool _isFetching = false;
     QString _lastQueryKey;
     std::optional<FetchInstallments> m_pendingFetch;
+    std::optional<FetchInstallments> m_lastFetch; // the list on screen
 };

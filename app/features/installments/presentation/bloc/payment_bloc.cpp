@@ -27,7 +27,7 @@ QCoro::Task<> PaymentBloc::_onPayInstallmentRequested(PayInstallmentRequested ev
     if (!m_paymentDate.isValid())
         m_paymentDate = Clock::today();
     emitState(PaymentLoading{});
-    const Result<Unit> result = co_await m_repository->payAmount(std::move(event.installmentItem),
+    const Result<Installment> result = co_await m_repository->payAmount(std::move(event.installmentItem),
                                                                  std::move(event.receiptNo), event.paidAmount,
                                                                  m_paymentDate);
     if (result)

@@ -1,5 +1,7 @@
 #include "features/installments/presentation/pages/installments_page.h"
 
+#include "core/utils/data_changes.h"
+
 #include "features/export/presentation/widgets/list_export_action.h"
 
 #include "core/constants/app_colors.h"
@@ -35,16 +37,16 @@ InstallmentsPage::PaymentSheetOpener& defaultOpener()
 } // namespace
 
 InstallmentsPage::InstallmentsPage(bool showBackButton, QWidget* parent)
-    : InstallmentsPage(sl<InstallmentsRepository>(), showBackButton, parent)
+    : InstallmentsPage(sl<InstallmentsRepository>(), showBackButton, parent, slIfRegistered<DataChanges>().get())
 {
 }
 
 InstallmentsPage::InstallmentsPage(std::shared_ptr<InstallmentsRepository> repository, bool showBackButton,
-                                   QWidget* parent)
+                                   QWidget* parent, DataChanges* changes)
     : QWidget(parent),
       m_showBackButton(showBackButton),
       _selectedFilter(InstallmentsFilter::all),
-      _bloc(InstallmentsBloc::create(std::move(repository))),
+      _bloc(InstallmentsBloc::create(std::move(repository), changes)),
       m_opener(defaultOpener())
 {
     setObjectName(QStringLiteral("installmentsPage"));
@@ -217,19 +219,9 @@ void InstallmentsPage::_openPaymentSheet(const Installment& installment)
         showAppNotification(this, paymentComingText, AppNotificationType::info);
         return;
     }
-    QPointer<InstallmentsPage> self(this);
-    const QString accountId = installment.accountId;
-    m_opener(this, installment, [self, accountId] {
-        // Same chip and search: a quiet refresh that keeps the list on screen.
-        if (!self)
-            return;
-        for (int row = 0; row < self->m_model->entryCount(); ++row) {
-            if (self->m_model->itemAt(row)->installment.accountId == accountId) {
-                self->_fetch();
-                return;
-            }
-        }
-    });
+    // A payment made in the sheet updates its card through the Bloc
+    // (DataChanges): nothing to do when the sheet closes.
+    m_opener(this, installment, {});
 }
 
 void InstallmentsPage::_close()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class DataChanges;
 class AppFilterChips;
 class AppHeader;
 class AppSearchBar;
@@ -53,8 +54,9 @@ public:
 
     // Over the application's installments repository.
     explicit InstallmentsPage(bool showBackButton = false, QWidget* parent = nullptr);
+    // `changes` (optional): recorded payments update their cards in place.
     InstallmentsPage(std::shared_ptr<InstallmentsRepository> repository, bool showBackButton,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, DataChanges* changes = nullptr);
     ~InstallmentsPage() override;
 
     // The opener every new installments page uses (the payment feature sets it).

@@ -2,7 +2,6 @@
 
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/utils/data_version.h"
 #include "core/utils/logging.h"
 #include "core/utils/responsive.h"
 #include "shared/widgets/custom_bottom_nav.h"
@@ -24,16 +23,8 @@ const char* const keyPrefixes[MainLayout::tabCount] = {"home_", "students_", "in
 MainLayout::MainLayout(MainTabPages pages, QWidget* parent) : QWidget(parent), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("mainLayout"));
-    m_seenVersion.fill(DataVersion::value());
     _buildNavigation();
     _buildPagesStack();
-
-    m_dashboardRebuild.setSingleShot(true);
-    m_dashboardRebuild.setInterval(dashboardRebuildDelay);
-    connect(&m_dashboardRebuild, &QTimer::timeout, this, [this] {
-        ++m_pageKeys[0];
-        _sync();
-    });
     _bindShortcuts();
 
     _sync();
@@ -97,12 +88,8 @@ void MainLayout::_onTabTap(int index)
         ++m_pageKeys[index];
     } else {
         m_currentIndex = index;
-        if (m_visited[index] && m_seenVersion[index] != DataVersion::value())
-            ++m_pageKeys[index];
-        else if (!m_visited[index])
-            m_visited[index] = true;
+        m_visited[index] = true;
     }
-    m_seenVersion[index] = DataVersion::value();
     _sync();
 }
 
@@ -121,12 +108,11 @@ void MainLayout::_openSettings()
     }
     QWidget* page = m_pages.settings();
     m_settingsPage = page;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(navigator, &Navigator::pageRemoved, this, [this, page, connection](QWidget* removed) {
-        if (removed != page)
-            return;
-        disconnect(*connection);
-        m_dashboardRebuild.start();
+    // Closed, it may be kept by the navigator a moment: a click then opens
+    // a new one.
+    connect(navigator, &Navigator::pageRemoved, page, [this, page](QWidget* removed) {
+        if (removed == page)
+            m_settingsPage = nullptr;
     });
     navigator->push(page);
 }

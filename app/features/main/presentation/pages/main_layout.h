@@ -20,24 +20,21 @@ class QStackedWidget;
 // of 1024, the bottom bar below that.
 //
 // Tab pages are created when their tab is first opened and then kept alive
-// while hidden. A page is thrown away and built anew when its identity key
-// (`pageKeys`) changes: on tapping the tab that is shown, on returning to a
-// tab after `dataVersion` moved since it was last shown, and for the
-// dashboard 300 ms after the settings screen closes.
+// while hidden; they follow changed data themselves (DataChanges). A page is
+// thrown away and built anew only when its identity key (`pageKeys`)
+// changes: on tapping the tab that is shown.
 //
 // Keyboard: Ctrl+1..Ctrl+4 select the tabs, Ctrl+, opens the settings.
 class MainLayout : public QWidget {
     Q_OBJECT
 public:
     static constexpr int tabCount = 4;
-    static constexpr std::chrono::milliseconds dashboardRebuildDelay{300};
 
     explicit MainLayout(MainTabPages pages, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }
     const std::array<bool, tabCount>& visited() const { return m_visited; }
     const std::array<int, tabCount>& pageKeys() const { return m_pageKeys; }
-    const std::array<int, tabCount>& seenVersion() const { return m_seenVersion; }
 
     // The identity key of tab `index`'s page, e.g. "students_2".
     QString pageKey(int index) const;
@@ -49,8 +46,6 @@ public:
     // The offline notice over the pages on phone and tablet windows (null
     // without a session status).
     OfflineIndicator* offlineStrip() const { return m_offlineStrip; }
-    // True while the dashboard waits to be rebuilt after the settings closed.
-    bool isDashboardRebuildPending() const { return m_dashboardRebuild.isActive(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,8 +53,7 @@ protected:
 private:
     // Tab selection, called by the sidebar and the bottom bar.
     void _onTabTap(int index);
-    // Pushes the settings screen above the layout; when it closes the
-    // dashboard is rebuilt after `dashboardRebuildDelay`.
+    // Pushes the settings screen above the layout (once).
     void _openSettings();
     // The sidebar, the pages area and the bottom bar in their row.
     void _buildNavigation();
@@ -73,7 +67,6 @@ private:
     int m_currentIndex = 0;
     std::array<bool, tabCount> m_visited{true, false, false, false};
     std::array<int, tabCount> m_pageKeys{0, 0, 0, 0};
-    std::array<int, tabCount> m_seenVersion{};
 
     DesktopSidebar* m_sidebar = nullptr;
     CustomBottomNav* m_bottomNav = nullptr;
@@ -82,5 +75,4 @@ private:
     std::array<QWidget*, tabCount> m_slots{};
     std::array<QPointer<QWidget>, tabCount> m_tabPages{};
     QPointer<QWidget> m_settingsPage;
-    QTimer m_dashboardRebuild;
 };

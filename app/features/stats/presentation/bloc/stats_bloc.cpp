@@ -1,11 +1,18 @@
 #include "features/stats/presentation/bloc/stats_bloc.h"
 
 #include "core/bloc/overloaded.h"
+#include "core/utils/data_changes.h"
 #include "features/stats/domain/repositories/stats_repository.h"
 
-StatsBloc::StatsBloc(std::shared_ptr<StatsRepository> repository)
+StatsBloc::StatsBloc(std::shared_ptr<StatsRepository> repository, DataChanges* changes)
     : Bloc(StatsInitial{}), m_repository(std::move(repository))
 {
+    if (changes) {
+        connect(changes, &DataChanges::anythingChanged, this, [this] {
+            if (std::holds_alternative<StatsLoaded>(state()))
+                add(m_lastFetch);
+        });
+    }
 }
 
 QCoro::Task<> StatsBloc::onEvent(StatsEvent event)
@@ -23,6 +30,7 @@ QCoro::Task<> StatsBloc::_onFetchStats(FetchStats event)
     if (!quiet)
         emitState(StatsLoading{});
     m_lastKey = key;
+    m_lastFetch = event;
 
     const Result<AppStats> result = co_await m_repository->getStats(event.period, event.stage);
     if (key != m_lastKey)

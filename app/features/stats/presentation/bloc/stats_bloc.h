@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DataChanges;
 class StatsRepository;
 
 // The statistics screen's figures for one filter (stage and period).
@@ -16,9 +17,11 @@ class StatsRepository;
 // an earlier filter's late answer never lands under the newer chip (the
 // repository has kept it in the cache all the same). A fetch of the filter
 // already shown is quiet: no loading state, and a failure keeps the figures.
+// Whatever a write changes (`changes`, optional) quietly fetches the filter
+// shown again.
 class StatsBloc : public Bloc<StatsBloc, StatsEvent, StatsState> {
 public:
-    explicit StatsBloc(std::shared_ptr<StatsRepository> repository);
+    explicit StatsBloc(std::shared_ptr<StatsRepository> repository, DataChanges* changes = nullptr);
 
     QString lastKey() const { return m_lastKey; }
 
@@ -30,4 +33,5 @@ private:
 
     std::shared_ptr<StatsRepository> m_repository;
     QString m_lastKey;
+    FetchStats m_lastFetch;
 };

@@ -1,5 +1,7 @@
 #include "features/stats/presentation/pages/stats_page.h"
 
+#include "core/utils/data_changes.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
@@ -48,7 +50,7 @@ Responsive::WindowClass windowClassOf(const QWidget* widget)
 
 } // namespace
 
-StatsPage::StatsPage(QWidget* parent) : QWidget(parent), m_bloc(StatsBloc::create(sl<StatsRepository>()))
+StatsPage::StatsPage(QWidget* parent) : QWidget(parent), m_bloc(StatsBloc::create(sl<StatsRepository>(), slIfRegistered<DataChanges>().get()))
 {
     setObjectName(QStringLiteral("statsPage"));
     setAutoFillBackground(true);

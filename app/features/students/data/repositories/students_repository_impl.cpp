@@ -1,7 +1,7 @@
 #include "features/students/data/repositories/students_repository_impl.h"
 
 #include "core/error/exceptions.h"
-#include "core/utils/data_version.h"
+#include "core/utils/data_changes.h"
 #include "core/utils/logging.h"
 #include "features/students/data/datasources/students_local_data_source.h"
 #include "features/students/data/datasources/students_remote_data_source.h"
@@ -49,8 +49,9 @@ Failure writeFailure(std::exception_ptr error)
 } // namespace
 
 StudentsRepositoryImpl::StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
-                                               std::shared_ptr<StudentsLocalDataSource> local)
-    : m_remote(std::move(remote)), m_local(std::move(local))
+                                               std::shared_ptr<StudentsLocalDataSource> local,
+                                               std::shared_ptr<DataChanges> changes)
+    : m_remote(std::move(remote)), m_local(std::move(local)), m_changes(std::move(changes))
 {
 }
 
@@ -92,7 +93,8 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)
         qCWarning(lcStudents).noquote() << "⚠️ [Students] deleted on the server; the cached row stays:"
                                         << cacheError.what();
     }
-    DataVersion::increment();
+    if (m_changes)
+        Q_EMIT m_changes->studentDeleted(id);
     co_return Unit{};
 }
 
@@ -107,7 +109,8 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentI
     }
     if (error)
         co_return fail(writeFailure(error));
-    DataVersion::increment();
+    if (m_changes)
+        Q_EMIT m_changes->paymentCorrected(paymentId);
     co_return Unit{};
 }
 
@@ -134,12 +137,14 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::_save(QCoro::Task<Student> req
         co_return fail(writeFailure(error));
     // The server holds the student now: a cache that refuses the row costs
     // only the offline copy, and the list reloads from the server anyway.
+    const QString savedId = saved.id;
     try {
         co_await m_local->upsertStudent(std::move(saved));
     } catch (const std::exception& cacheError) {
         qCWarning(lcStudents).noquote() << "⚠️ [Students] saved on the server; the cache row was not written:"
                                         << cacheError.what();
     }
-    DataVersion::increment();
+    if (m_changes)
+        Q_EMIT m_changes->studentSaved(savedId);
     co_return Unit{};
 }

@@ -4,13 +4,16 @@
 
 #include <memory>
 
+class DataChanges;
 class StudentsLocalDataSource;
 class StudentsRemoteDataSource;
 
 class StudentsRepositoryImpl : public StudentsRepository {
 public:
+    // `changes` (optional) is told of every write the server accepted.
     StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
-                           std::shared_ptr<StudentsLocalDataSource> local);
+                           std::shared_ptr<StudentsLocalDataSource> local,
+                           std::shared_ptr<DataChanges> changes = nullptr);
 
     QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) override;
@@ -21,10 +24,11 @@ public:
 
 private:
     // Awaits a registration or an edit, caches the student the server
-    // answered with (a failed cache write is logged only) and counts the
+    // answered with (a failed cache write is logged only) and tells the
     // change.
     QCoro::Task<Result<Unit>> _save(QCoro::Task<Student> request);
 
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;
+    std::shared_ptr<DataChanges> m_changes;
 };

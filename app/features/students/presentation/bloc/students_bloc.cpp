@@ -1,5 +1,7 @@
 #include "features/students/presentation/bloc/students_bloc.h"
 
+#include "core/utils/data_changes.h"
+
 #include "core/bloc/overloaded.h"
 #include "features/students/domain/repositories/students_repository.h"
 
@@ -14,9 +16,20 @@ QString keyOf(const FetchStudents& event)
 
 } // namespace
 
-StudentsBloc::StudentsBloc(std::shared_ptr<StudentsRepository> repository)
+StudentsBloc::StudentsBloc(std::shared_ptr<StudentsRepository> repository, DataChanges* changes)
     : Bloc(StudentsInitial{}), m_repository(std::move(repository))
 {
+    if (changes) {
+        // Settings alone change no student's figures.
+        const auto refresh = [this] {
+            if (std::holds_alternative<StudentsLoaded>(state()))
+                add(_reloadEvent());
+        };
+        connect(changes, &DataChanges::paymentRecorded, this, refresh);
+        connect(changes, &DataChanges::paymentCorrected, this, refresh);
+        connect(changes, &DataChanges::studentSaved, this, refresh);
+        connect(changes, &DataChanges::studentDeleted, this, refresh);
+    }
 }
 
 QCoro::Task<> StudentsBloc::onEvent(StudentsEvent event)

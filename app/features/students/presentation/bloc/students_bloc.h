@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class DataChanges;
 class StudentsRepository;
 
 // The state behind every students list: loads it page by page, removes
@@ -26,11 +27,15 @@ class StudentsRepository;
 // - a load-more during any other request or a delete is dropped;
 // - the parked fetch runs when the last delete (or the running request)
 //   finishes.
+//
+// What other screens change (`changes`, optional: a student saved or
+// deleted, a payment recorded or corrected) quietly fetches the list on
+// screen again, so its cards show the new figures in place.
 class StudentsBloc : public Bloc<StudentsBloc, StudentsEvent, StudentsState> {
 public:
     static constexpr int pageSize = 20;
 
-    explicit StudentsBloc(std::shared_ptr<StudentsRepository> repository);
+    explicit StudentsBloc(std::shared_ptr<StudentsRepository> repository, DataChanges* changes = nullptr);
 
 protected:
     QCoro::Task<> onEvent(StudentsEvent event) override;
