@@ -21,6 +21,7 @@
 #include "features/installments/presentation/pages/installments_page.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/students/data/datasources/student_photo_remote_data_source.h"
+#include "features/students/domain/repositories/student_contacts.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
@@ -135,7 +136,7 @@ VestraApp::VestraApp() : m_sessionStatus(new SessionStatus(this))
     // sheet over the whole window; its closing refreshes that screen's list.
     InstallmentsPage::setDefaultPaymentSheetOpener(
         [this](QWidget* page, const Installment& item, InstallmentsPage::SheetClosed closed) {
-            PaymentBottomSheet::open(page->window(), item, sl<InstallmentsRepository>(), studentsBloc(),
+            PaymentBottomSheet::open(page->window(), item, sl<InstallmentsRepository>(), sl<StudentContacts>(),
                                      std::move(closed));
         });
 

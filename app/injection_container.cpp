@@ -26,6 +26,7 @@
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_mirror.h"
+#include "features/students/data/repositories/student_contacts_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "features/installments/data/datasources/installments_local_data_source_impl.h"
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
@@ -69,6 +70,11 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<StudentsRepository>([] {
         return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),
                                                         sl<StudentsLocalDataSource>(), sl<DataChanges>());
+    });
+
+    // The parents' numbers a receipt is sent to.
+    registry.registerLazySingleton<StudentContacts>([] {
+        return std::make_shared<StudentContactsImpl>(sl<StudentsRemoteDataSource>(), sl<StudentsLocalDataSource>());
     });
 
     // The dashboard's figures and their kept copy.

@@ -2,8 +2,7 @@
 #include "features/installments/data/datasources/installments_remote_data_source_impl.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
-#include "features/students/domain/repositories/students_repository.h"
-#include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/domain/repositories/student_contacts.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
 #include "core/constants/app_theme.h"
@@ -49,23 +48,17 @@ public:
     GatedCalls<Result<Unit>> gate;
 };
 
-// The students list with one student's parents' phones; fetches counted.
-class FixedStudents : public StudentsRepository {
+// The parents' numbers of student "3" only; the questions counted.
+class FixedContacts : public StudentContacts {
 public:
-    QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter, int, QString, std::optional<qint64>) override
+    QCoro::Task<ParentPhones> parentPhones(QString studentId) override
     {
-        ++fetches;
-        Student student;
-        student.id = QStringLiteral("3");
-        student.fatherPhone = QStringLiteral("0944123456");
-        student.motherPhone = QStringLiteral("0933111222");
-        co_return StudentsData{{student}, 1};
+        asked.append(studentId);
+        if (studentId != QStringLiteral("3"))
+            co_return ParentPhones{};
+        co_return ParentPhones{QStringLiteral("0944123456"), QStringLiteral("0933111222")};
     }
-    QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
-    int fetches = 0;
+    QStringList asked;
 };
 
 Installment account()
@@ -197,31 +190,28 @@ private Q_SLOTS:
     }
 
     // The phones come from the loaded students list (none for a student who
-    // is not in it); the list is fetched when the sheet opens and again after
-    // the payment so it shows the new figures.
-    void phonesFromTheStudentsList_data()
+    // is not in it), asked once when the sheet opens.
+    void phonesFromTheStudentsRecord_data()
     {
         QTest::addColumn<QString>("studentId");
         QTest::addColumn<bool>("found");
         QTest::newRow("in the list") << "3" << true;
         QTest::newRow("not in the list") << "42" << false;
     }
-    void phonesFromTheStudentsList()
+    void phonesFromTheStudentsRecord()
     {
         QFETCH(QString, studentId);
         QFETCH(bool, found);
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto students = std::make_shared<FixedStudents>();
-        auto studentsBloc = StudentsBloc::create(students);
+        auto contacts = std::make_shared<FixedContacts>();
         auto payments = std::make_shared<GatedPayments>();
         Installment item = account();
         item.studentId = studentId;
-        QPointer<PaymentBottomSheet> sheet = PaymentBottomSheet::open(&window, item, payments, studentsBloc, {});
+        QPointer<PaymentBottomSheet> sheet = PaymentBottomSheet::open(&window, item, payments, contacts, {});
         QSignalSpy paid(sheet.data(), &PaymentBottomSheet::paid);
-        QTRY_VERIFY(std::holds_alternative<StudentsLoaded>(studentsBloc->state()));
-        QCOMPARE(students->fetches, 1);
+        QCOMPARE(contacts->asked, QStringList{studentId});
         typeText(sheet->receiptField()->lineEdit(), QStringLiteral("5"));
         typeText(sheet->amountField()->lineEdit(), QStringLiteral("100"));
         sheet->confirmButton()->click();
@@ -230,8 +220,7 @@ private Q_SLOTS:
         const auto info = paid[0][0].value<PaymentReceiptInfo>();
         QCOMPARE(info.fatherPhone, found ? std::optional<QString>(QStringLiteral("0944123456")) : std::nullopt);
         QCOMPARE(info.motherPhone, found ? std::optional<QString>(QStringLiteral("0933111222")) : std::nullopt);
-        QTRY_COMPARE(students->fetches, 2);
-        studentsBloc->close();
+        QCOMPARE(contacts->asked.size(), 1);
     }
 
     // × and Escape close it when idle; the page hears of it once.

@@ -38,6 +38,7 @@ public:
     QCoro::Task<int> mirrorStudents(QList<Student>) override { co_return 0; }
     QCoro::Task<QSet<QString>> cachedStudentIds() override { co_return {}; }
     QCoro::Task<int> removeCachedStudents(QStringList) override { co_return 0; }
+    QCoro::Task<std::optional<Student>> getCachedStudent(QString) override { co_return std::nullopt; }
     QStringList removed;
 };
 

@@ -4,6 +4,7 @@
 #include "core/utils/data_changes.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
+#include "features/students/data/repositories/student_contacts_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "support/async_test.h"
@@ -246,6 +247,30 @@ private Q_SLOTS:
             before.removeAll(deletedId);
         }
         QCOMPARE(after, before);
+    }
+
+    // The parents' numbers for a receipt: the server's record when the copy
+    // does not hold the student, the copy's when it does; nothing for a
+    // student nobody knows.
+    void parentPhonesFromTheCopyElseTheServer()
+    {
+        Fixture f(m_server.baseUrl(), m_tokens);
+        Student sample;
+        for (const Student& s : f.fromServer(all, 1).students)
+            if (s.fatherPhone && s.motherPhone)
+                sample = s;
+        QVERIFY2(!sample.id.isEmpty(), "the demo data holds no student with both numbers");
+        StudentContactsImpl contacts(f.remote, f.local);
+
+        QCOMPARE(runTask(contacts.parentPhones(sample.id)), (ParentPhones{sample.fatherPhone, sample.motherPhone}));
+
+        Student kept = sample;
+        kept.fatherPhone = QStringLiteral("0911000000");
+        runTask(f.local->upsertStudent(kept));
+        QCOMPARE(runTask(contacts.parentPhones(sample.id)), (ParentPhones{kept.fatherPhone, sample.motherPhone}));
+
+        QCOMPARE(runTask(contacts.parentPhones(QStringLiteral("00000000-0000-4000-8000-00000000dead"))), ParentPhones{});
+        QCOMPARE(runTask(contacts.parentPhones(QString())), ParentPhones{});
     }
 
     void paymentCorrectionCountsAChange()

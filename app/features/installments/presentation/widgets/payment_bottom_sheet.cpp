@@ -3,7 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "features/installments/presentation/bloc/payment_bloc.h"
-#include "features/students/presentation/bloc/students_bloc.h"
+#include "features/students/domain/repositories/student_contacts.h"
 #include "shared/formatters/currency_input_formatter.h"
 #include "shared/formatters/digits_input_filter.h"
 #include "shared/widgets/app_icons.h"
@@ -36,11 +36,10 @@ void addStartIcon(QLineEdit* edit, AppIcon icon)
 } // namespace
 
 PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<InstallmentsRepository> repository,
-                                       std::shared_ptr<StudentsBloc> studentsBloc, QWidget* host)
+                                       std::shared_ptr<StudentContacts> contacts, QWidget* host)
     : HostOverlay(host),
       installmentItem(std::move(item)),
-      m_bloc(PaymentBloc::create(std::move(repository))),
-      m_studentsBloc(std::move(studentsBloc))
+      m_bloc(PaymentBloc::create(std::move(repository)))
 {
     setObjectName(QStringLiteral("paymentBottomSheet"));
 
@@ -135,20 +134,25 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     raise();
     m_receipt->lineEdit()->setFocus();
 
-    // Right after the first drawing: the students at hand for the receipt.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !m_studentsBloc)
-            return;
-        if (!std::holds_alternative<StudentsLoaded>(m_studentsBloc->state()))
-            m_studentsBloc->add(FetchStudents{});
-    });
+    if (contacts)
+        _lookUpPhones(std::move(contacts));
+}
+
+QCoro::Task<> PaymentBottomSheet::_lookUpPhones(std::shared_ptr<StudentContacts> contacts)
+{
+    QPointer<PaymentBottomSheet> self(this);
+    const ParentPhones phones = co_await contacts->parentPhones(installmentItem.studentId);
+    if (!self)
+        co_return;
+    m_fatherPhone = phones.father;
+    m_motherPhone = phones.mother;
 }
 
 PaymentBottomSheet* PaymentBottomSheet::open(QWidget* host, const Installment& item,
                                              std::shared_ptr<InstallmentsRepository> repository,
-                                             std::shared_ptr<StudentsBloc> studentsBloc, std::function<void()> closed)
+                                             std::shared_ptr<StudentContacts> contacts, std::function<void()> closed)
 {
-    auto* sheet = new PaymentBottomSheet(item, std::move(repository), std::move(studentsBloc), host);
+    auto* sheet = new PaymentBottomSheet(item, std::move(repository), std::move(contacts), host);
     if (closed)
         connect(sheet, &PaymentBottomSheet::closed, host, std::move(closed));
     QPointer<QWidget> window(host);
@@ -201,19 +205,8 @@ void PaymentBottomSheet::_onStateChanged()
         _applyBusy();
         return;
     }
-    PaymentReceiptInfo info{installmentItem, m_amount->text(), m_receipt->text().trimmed(), {}, {}};
-    if (m_studentsBloc) {
-        if (const auto* loaded = std::get_if<StudentsLoaded>(&m_studentsBloc->state())) {
-            for (const Student& student : loaded->students) {
-                if (student.id == installmentItem.studentId) {
-                    info.fatherPhone = student.fatherPhone;
-                    info.motherPhone = student.motherPhone;
-                    break;
-                }
-            }
-        }
-        m_studentsBloc->add(FetchStudents{});
-    }
+    const PaymentReceiptInfo info{installmentItem, m_amount->text(), m_receipt->text().trimmed(), m_fatherPhone,
+                                  m_motherPhone};
     _close();
     Q_EMIT paid(info);
 }

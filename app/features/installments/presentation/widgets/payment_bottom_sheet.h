@@ -5,6 +5,8 @@
 
 #include "shared/widgets/host_overlay.h"
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +16,7 @@ class CustomTextField;
 class InstallmentsRepository;
 class PaymentBloc;
 class QLabel;
-class StudentsBloc;
+class StudentContacts;
 
 // The payment sheet: rises from the bottom of `host` (the main window) over a
 // dimmed page, for one installment account. Receipt number (digits only) and
@@ -25,14 +27,14 @@ class StudentsBloc;
 // keeps the sheet and the inputs; success emits paid() and closes.
 // closed() is emitted once whenever the sheet goes; it deletes itself.
 //
-// `studentsBloc` (may be null) is the application-wide students list: asked
-// for its default fetch on opening when not loaded, read for the phones and
-// refreshed after success.
+// `contacts` (may be null) gives the parents' numbers for the receipt: asked
+// when the sheet opens, so they are at hand when the payment is recorded
+// (a receipt whose numbers have not come yet has none).
 class PaymentBottomSheet : public HostOverlay {
     Q_OBJECT
 public:
     PaymentBottomSheet(Installment installmentItem, std::shared_ptr<InstallmentsRepository> repository,
-                       std::shared_ptr<StudentsBloc> studentsBloc, QWidget* host);
+                       std::shared_ptr<StudentContacts> contacts, QWidget* host);
     ~PaymentBottomSheet() override;
 
     const Installment installmentItem;
@@ -46,7 +48,7 @@ public:
     // payment opens the receipt (ReceiptDialog) over `host`.
     static PaymentBottomSheet* open(QWidget* host, const Installment& item,
                                     std::shared_ptr<InstallmentsRepository> repository,
-                                    std::shared_ptr<StudentsBloc> studentsBloc, std::function<void()> closed);
+                                    std::shared_ptr<StudentContacts> contacts, std::function<void()> closed);
 
     // Closes the sheet (ignored while busy).
     void dismiss();
@@ -65,7 +67,11 @@ private:
     void _close() { closeOverlay(); }
 
     std::shared_ptr<PaymentBloc> m_bloc;
-    std::shared_ptr<StudentsBloc> m_studentsBloc;
+    // Asks `contacts` for the parents' numbers.
+    QCoro::Task<> _lookUpPhones(std::shared_ptr<StudentContacts> contacts);
+
+    std::optional<QString> m_fatherPhone;
+    std::optional<QString> m_motherPhone;
     QWidget* m_panel = nullptr;
     QWidget* m_content = nullptr;
     CustomTextField* m_receipt = nullptr;

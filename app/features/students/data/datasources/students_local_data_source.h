@@ -26,6 +26,10 @@ public:
 
     virtual QCoro::Task<> removeCachedStudent(QString id) = 0;
 
+    // The cached student with this id; nothing when the copy does not hold
+    // it or its row cannot be read.
+    virtual QCoro::Task<std::optional<Student>> getCachedStudent(QString id) = 0;
+
     // Writes one student's row, replacing a row with the same id.
     virtual QCoro::Task<> upsertStudent(Student student) = 0;
 

@@ -195,6 +195,22 @@ QCoro::Task<StudentsData> StudentsLocalDataSourceImpl::getCachedStudents(int pag
     co_return result;
 }
 
+QCoro::Task<std::optional<Student>> StudentsLocalDataSourceImpl::getCachedStudent(QString id)
+{
+    auto read = [id](QSqlDatabase& db) {
+        QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT CAST(json_data AS BLOB) FROM students WHERE id = ?"),
+                                    {id});
+        QList<QByteArray> rows;
+        if (query.next())
+            rows.append(query.value(0).toByteArray());
+        return rows;
+    };
+    const QList<Student> found = _parseStudentRows(co_await m_database->run(std::move(read)));
+    if (found.isEmpty())
+        co_return std::nullopt;
+    co_return found.first();
+}
+
 QCoro::Task<> StudentsLocalDataSourceImpl::removeCachedStudent(QString id)
 {
     auto remove = [id](QSqlDatabase& db) {

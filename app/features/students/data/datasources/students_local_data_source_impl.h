@@ -17,6 +17,7 @@ public:
     QCoro::Task<> cacheStudents(StudentsData data) override;
     QCoro::Task<StudentsData> getCachedStudents(int page, QString search, std::optional<qint64> stageId) override;
     QCoro::Task<> removeCachedStudent(QString id) override;
+    QCoro::Task<std::optional<Student>> getCachedStudent(QString id) override;
     QCoro::Task<> upsertStudent(Student student) override;
     QCoro::Task<int> mirrorStudents(QList<Student> students) override;
     QCoro::Task<QSet<QString>> cachedStudentIds() override;

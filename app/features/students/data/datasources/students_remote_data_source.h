@@ -29,6 +29,9 @@ public:
     // background round writes no line).
     virtual QCoro::Task<StudentsData> getStudentsMirrorPage(int page, int perPage) = 0;
 
+    // GET "/api/students/{id}": one current student with its payments.
+    virtual QCoro::Task<Student> getStudent(QString id) = 0;
+
     virtual QCoro::Task<> deleteStudent(QString id) = 0;
 
     // Sets the amount and the paper receipt number of a recorded payment.

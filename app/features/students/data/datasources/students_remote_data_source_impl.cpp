@@ -162,6 +162,22 @@ QCoro::Task<StudentsData> StudentsRemoteDataSourceImpl::getStudentsMirrorPage(in
     co_return std::move(*decoded);
 }
 
+QCoro::Task<Student> StudentsRemoteDataSourceImpl::getStudent(QString id)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = ApiEndpoints::student(id);
+    const HttpResponse response = co_await _call(std::move(request));
+    try {
+        co_return readSavedStudent(response.body);
+    } catch (const ServerException&) {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable student:" << error.what();
+        throw ServerException(unexpectedErrorMessage);
+    }
+}
+
 QCoro::Task<> StudentsRemoteDataSourceImpl::deleteStudent(QString id)
 {
     HttpRequest request;

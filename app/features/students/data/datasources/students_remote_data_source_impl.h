@@ -21,6 +21,7 @@ public:
     QCoro::Task<StudentsData> getStudents(StudentsFilter filter, int page, QString search,
                                           std::optional<qint64> stageId) override;
     QCoro::Task<StudentsData> getStudentsMirrorPage(int page, int perPage) override;
+    QCoro::Task<Student> getStudent(QString id) override;
     QCoro::Task<> deleteStudent(QString id) override;
     QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) override;
     QCoro::Task<Student> createStudent(Json map) override;
