@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include "app.h"
+#include "features/statement/presentation/pdf/statement_batch.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/home/presentation/pages/home_page.h"
@@ -12,6 +13,8 @@
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
 #include "shared/widgets/main_tabs.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -26,14 +29,32 @@ QWidget* settingsPage()
     return new SettingsPage(std::move(signedOut), app ? app->sessionStatus() : nullptr);
 }
 
+// The students screen over the application-wide list state; its batch of
+// statements is made by the root object.
+QWidget* studentsPage(bool showBackButton)
+{
+    const QPointer<VestraApp> app = VestraApp::instance();
+    auto* page = new StudentsPage(showBackButton, app->studentsBloc());
+    page->setStatementBatchFactory([app](std::optional<qint64> stageId, QString search, QString target) {
+        return app ? app->createStatementBatch(stageId, std::move(search), std::move(target)) : nullptr;
+    });
+    return page;
+}
+
+// The late payers screen with a list state of its own, closed with it.
+QWidget* latePayersPage()
+{
+    return new LateStudentsPage(VestraApp::instance()->createStudentsBloc());
+}
+
 } // namespace
 
 HomeDestinations homeDestinations()
 {
     HomeDestinations destinations;
     // The students screen with its back arrow, above the layout.
-    destinations.students = [] { return new StudentsPage(/*showBackButton=*/true); };
-    destinations.latePayers = [] { return new LateStudentsPage(); };
+    destinations.students = [] { return studentsPage(/*showBackButton=*/true); };
+    destinations.latePayers = latePayersPage;
     destinations.settings = settingsPage;
     destinations.studentForm = [] { return new AddStudentPage(); };
     // The installments screen with its back arrow.
@@ -51,7 +72,7 @@ MainTabPages defaultMainTabPages()
     }
     pages.tabs[0] = [] { return new HomePage(homeDestinations()); };
     // The students tab: the students screen without its back arrow.
-    pages.tabs[1] = [] { return new StudentsPage(/*showBackButton=*/false); };
+    pages.tabs[1] = [] { return studentsPage(/*showBackButton=*/false); };
     // The installments tab: the installments screen without its back arrow.
     pages.tabs[2] = [] { return new InstallmentsPage(/*showBackButton=*/false); };
     pages.tabs[3] = [] { return new StatsPage(); };

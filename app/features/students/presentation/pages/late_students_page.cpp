@@ -2,7 +2,6 @@
 
 #include "features/export/presentation/widgets/list_export_action.h"
 
-#include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
@@ -34,11 +33,6 @@ namespace {
 const QString kAllStagesTab = QStringLiteral("الكل");
 
 } // namespace
-
-LateStudentsPage::LateStudentsPage(QWidget* parent)
-    : LateStudentsPage(VestraApp::instance()->createStudentsBloc(), parent)
-{
-}
 
 LateStudentsPage::LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(ownBloc))

@@ -44,8 +44,6 @@ public:
 
     static inline const QString emptyText = QStringLiteral("لا يوجد طلاب متأخرون في هذه المرحلة");
 
-    // With a new StudentsBloc over the application's students repository.
-    explicit LateStudentsPage(QWidget* parent = nullptr);
     // With `ownBloc`, which the page takes over: it is closed with the page.
     explicit LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, QWidget* parent = nullptr);
     ~LateStudentsPage() override;

@@ -2,7 +2,6 @@
 
 #include "features/export/presentation/widgets/list_export_action.h"
 
-#include "app.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
@@ -57,11 +56,6 @@ Navigator* navigatorFor(QWidget* page)
 }
 
 } // namespace
-
-StudentsPage::StudentsPage(bool showBackButton, QWidget* parent)
-    : StudentsPage(showBackButton, VestraApp::instance()->studentsBloc(), parent)
-{
-}
 
 StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)), m_showBackButton(showBackButton)
@@ -199,12 +193,7 @@ QCoro::Task<> StudentsPage::exportStatements()
     m_choosingFolder = false;
     if (!folder)
         co_return;
-    StatementBatchFactory factory = m_statementBatchFactory;
-    if (!factory && VestraApp::instance()) {
-        factory = [](std::optional<qint64> stageId, QString search, QString target) {
-            return VestraApp::instance()->createStatementBatch(stageId, std::move(search), std::move(target));
-        };
-    }
+    const StatementBatchFactory factory = m_statementBatchFactory;
     if (!factory)
         co_return;
     auto* dialog = new StatementBatchDialog(factory(m_selectedStageId, m_searchText, *folder), this);

@@ -64,8 +64,7 @@ public:
     // there too. None by default.
     static void setRefreshHook(std::function<void()> hook);
 
-    // With the application-wide StudentsBloc.
-    explicit StudentsPage(bool showBackButton, QWidget* parent = nullptr);
+    // `bloc`: the list state (the application-wide one in the program).
     StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
     ~StudentsPage() override;
 
@@ -79,7 +78,8 @@ public:
     bool isRetryPending() const { return m_retry->isPending(); }
 
     // Makes the batch of statements for a stage (none: every stage), a
-    // search text and a folder. By default the root object's.
+    // search text and a folder; set by the application (none: the button
+    // does nothing).
     using StatementBatchFactory =
         std::function<std::unique_ptr<StatementBatch>(std::optional<qint64>, QString, QString)>;
     void setStatementBatchFactory(StatementBatchFactory factory) { m_statementBatchFactory = std::move(factory); }
