@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include "app.h"
+#include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/statement/presentation/pdf/statement_batch.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
@@ -29,12 +30,23 @@ QWidget* settingsPage()
     return new SettingsPage(std::move(signedOut), app ? app->sessionStatus() : nullptr);
 }
 
+// What the students screens and the profile open: the student form and the
+// account statement.
+StudentScreens studentScreens()
+{
+    StudentScreens screens;
+    screens.registrationForm = [] { return new AddStudentPage(); };
+    screens.editForm = [](const Student& student) { return new AddStudentPage(student); };
+    screens.statement = [](const Student& student) { return new StatementPreviewPage(student); };
+    return screens;
+}
+
 // The students screen over the application-wide list state; its batch of
 // statements is made by the root object.
 QWidget* studentsPage(bool showBackButton)
 {
     const QPointer<VestraApp> app = VestraApp::instance();
-    auto* page = new StudentsPage(showBackButton, app->studentsBloc());
+    auto* page = new StudentsPage(showBackButton, app->studentsBloc(), studentScreens());
     page->setStatementBatchFactory([app](std::optional<qint64> stageId, QString search, QString target) {
         return app ? app->createStatementBatch(stageId, std::move(search), std::move(target)) : nullptr;
     });
@@ -44,7 +56,7 @@ QWidget* studentsPage(bool showBackButton)
 // The late payers screen with a list state of its own, closed with it.
 QWidget* latePayersPage()
 {
-    return new LateStudentsPage(VestraApp::instance()->createStudentsBloc());
+    return new LateStudentsPage(VestraApp::instance()->createStudentsBloc(), studentScreens());
 }
 
 } // namespace

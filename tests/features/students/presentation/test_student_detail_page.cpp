@@ -6,6 +6,7 @@
 #include "core/system_lists/app_constants_manager.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
@@ -151,7 +152,11 @@ class TestStudentDetailPage : public QObject {
         shown.navigator = std::make_unique<Navigator>();
         shown.navigator->resize(width, 860);
         shown.navigator->setRoot(new QWidget);
-        shown.page = new StudentDetailPage(student, m_bloc);
+        // The edit form and the statement as the application hands them over.
+        StudentScreens screens;
+        screens.editForm = [](const Student& s) { return new AddStudentPage(s); };
+        screens.statement = [](const Student& s) { return new StatementPreviewPage(s); };
+        shown.page = new StudentDetailPage(student, m_bloc, screens);
         shown.navigator->push(shown.page);
         shown.navigator->show();
         QApplication::setActiveWindow(shown.navigator.get());

@@ -6,6 +6,7 @@
 #include "core/storage/preference_store.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/constants/app_theme.h"
+#include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/main/presentation/pages/main_layout.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -645,7 +646,10 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         Navigator navigator;
         navigator.resize(800, 800);
-        auto* page = new StudentsPage(false, m_bloc);
+        // The registration form as the application hands it over.
+        StudentScreens screens;
+        screens.registrationForm = [] { return new AddStudentPage(); };
+        auto* page = new StudentsPage(false, m_bloc, screens);
         navigator.setRoot(page);
         navigator.show();
         QTRY_COMPARE(page->shownArea(), StudentsPage::Area::List);

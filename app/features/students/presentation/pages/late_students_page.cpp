@@ -34,8 +34,8 @@ const QString kAllStagesTab = QStringLiteral("الكل");
 
 } // namespace
 
-LateStudentsPage::LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(ownBloc))
+LateStudentsPage::LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, StudentScreens screens, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(ownBloc)), m_screens(std::move(screens))
 {
     setObjectName(QStringLiteral("lateStudentsPage"));
     setAutoFillBackground(true);
@@ -227,7 +227,7 @@ void LateStudentsPage::_openProfile(const Student& student)
 {
     // The profile acts on this screen's own list: its corrections and
     // deletions reload this list, not the students tab's.
-    _pushAndRefresh(new StudentDetailPage(student, m_bloc));
+    _pushAndRefresh(new StudentDetailPage(student, m_bloc, m_screens));
 }
 
 QCoro::Task<> LateStudentsPage::_pushAndRefresh(QWidget* page)

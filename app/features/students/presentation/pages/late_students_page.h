@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/widgets/list_area_stack.h"
+#include "features/students/presentation/pages/student_screens.h"
 #include "features/students/presentation/bloc/students_event.h"
 
 #include <QCoroTask>
@@ -45,7 +46,9 @@ public:
     static inline const QString emptyText = QStringLiteral("لا يوجد طلاب متأخرون في هذه المرحلة");
 
     // With `ownBloc`, which the page takes over: it is closed with the page.
-    explicit LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, QWidget* parent = nullptr);
+    // `screens`: what the profiles it opens open.
+    explicit LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, StudentScreens screens = {},
+                              QWidget* parent = nullptr);
     ~LateStudentsPage() override;
 
     std::shared_ptr<StudentsBloc> bloc() const { return m_bloc; }
@@ -89,6 +92,7 @@ private:
     void _close();
 
     std::shared_ptr<StudentsBloc> m_bloc;
+    StudentScreens m_screens;
     std::optional<qint64> m_selectedStageId;
     QString m_searchText;
     QList<StageTab> m_stageTabs;

@@ -5,10 +5,8 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "features/add_student/presentation/pages/add_student_page.h"
 #include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
-#include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
@@ -87,8 +85,9 @@ Navigator* navigatorOf(QWidget* page)
 
 } // namespace
 
-StudentDetailPage::StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
-    : QWidget(parent), m_student(std::move(student)), m_bloc(std::move(bloc)),
+StudentDetailPage::StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, StudentScreens screens,
+                                     QWidget* parent)
+    : QWidget(parent), m_student(std::move(student)), m_bloc(std::move(bloc)), m_screens(std::move(screens)),
       m_content(StudentProfileContent::of(m_student, AppConstantsManager::healthStatuses(),
                                           AppConstantsManager::sectors()))
 {
@@ -516,18 +515,18 @@ void StudentDetailPage::_confirmDelete()
 void StudentDetailPage::_openStatement()
 {
     Navigator* navigator = navigatorOf(this);
-    if (!navigator)
+    if (!navigator || !m_screens.statement)
         return;
-    navigator->push(new StatementPreviewPage(m_student));
+    navigator->push(m_screens.statement(m_student));
 }
 
 QCoro::Task<> StudentDetailPage::_openEdit()
 {
     QPointer<StudentDetailPage> self(this);
     Navigator* navigator = navigatorOf(this);
-    if (!navigator)
+    if (!navigator || !m_screens.editForm)
         co_return;
-    co_await navigator->pushForResult(new AddStudentPage(m_student));
+    co_await navigator->pushForResult(m_screens.editForm(m_student));
     if (!self)
         co_return;
     // The list underneath shows the edited data.

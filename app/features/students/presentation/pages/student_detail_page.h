@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/error_code.h"
+#include "features/students/presentation/pages/student_screens.h"
 #include "features/students/domain/entities/student.h"
 #include "features/students/presentation/widgets/student_profile_content.h"
 
@@ -34,7 +35,9 @@ class StudentsBloc;
 class StudentDetailPage : public QWidget {
     Q_OBJECT
 public:
-    StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
+    // `screens`: the edit form and the statement it opens.
+    StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, StudentScreens screens = {},
+                      QWidget* parent = nullptr);
 
     const Student& student() const { return m_student; }
     const StudentProfileContent& content() const { return m_content; }
@@ -94,6 +97,7 @@ private:
 
     Student m_student;
     std::shared_ptr<StudentsBloc> m_bloc;
+    StudentScreens m_screens;
     StudentProfileContent m_content;
 
     AppHeaderButton* m_back = nullptr;

@@ -6,7 +6,6 @@
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/platform/platform_services.h"
 #include "features/statement/presentation/widgets/statement_batch_dialog.h"
@@ -57,8 +56,9 @@ Navigator* navigatorFor(QWidget* page)
 
 } // namespace
 
-StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)), m_showBackButton(showBackButton)
+StudentsPage::StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, StudentScreens screens,
+                           QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_showBackButton(showBackButton), m_screens(std::move(screens))
 {
     setObjectName(QStringLiteral("studentsPage"));
     setAutoFillBackground(true);
@@ -375,12 +375,13 @@ void StudentsPage::_openProfile(const QString& id)
     const StudentCardItem* item = m_model->itemAt(m_model->rowOfId(id));
     if (!item)
         return;
-    _pushAndRefresh(new StudentDetailPage(item->student, m_bloc));
+    _pushAndRefresh(new StudentDetailPage(item->student, m_bloc, m_screens));
 }
 
 void StudentsPage::_openAddStudent()
 {
-    _pushAndRefresh(new AddStudentPage());
+    if (m_screens.registrationForm)
+        _pushAndRefresh(m_screens.registrationForm());
 }
 
 QCoro::Task<> StudentsPage::_pushAndRefresh(QWidget* page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/lifecycle/retry_backoff.h"
+#include "features/students/presentation/pages/student_screens.h"
 #include "shared/widgets/list_area_stack.h"
 #include "features/students/presentation/bloc/students_event.h"
 #include "features/students/presentation/bloc/students_state.h"
@@ -64,8 +65,10 @@ public:
     // there too. None by default.
     static void setRefreshHook(std::function<void()> hook);
 
-    // `bloc`: the list state (the application-wide one in the program).
-    StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, QWidget* parent = nullptr);
+    // `bloc`: the list state (the application-wide one in the program);
+    // `screens`: the registration form, and what the profiles it opens open.
+    StudentsPage(bool showBackButton, std::shared_ptr<StudentsBloc> bloc, StudentScreens screens = {},
+                 QWidget* parent = nullptr);
     ~StudentsPage() override;
 
     bool showBackButton() const { return m_showBackButton; }
@@ -148,6 +151,7 @@ private:
     QPointer<DeleteStudentDialog> m_deleteDialog; // the open question, if any
     QPushButton* m_statementsButton = nullptr;
     StatementBatchFactory m_statementBatchFactory;
+    StudentScreens m_screens;
     QPointer<StatementBatchDialog> m_batchDialog; // the statements being written, if any
     bool m_choosingFolder = false;
     RetryBackoff* m_retry = nullptr;
