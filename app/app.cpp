@@ -18,10 +18,7 @@
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/settings/presentation/pages/settings_constants_page.h"
 #include "features/installments/domain/repositories/installments_repository.h"
-#include "features/installments/presentation/pages/installments_page.h"
-#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
 #include "features/students/data/datasources/student_photo_remote_data_source.h"
-#include "features/students/domain/repositories/student_contacts.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
@@ -32,7 +29,6 @@
 #include "core/utils/session_status.h"
 #include "features/installments/data/repositories/installments_mirror.h"
 #include "features/students/data/repositories/students_mirror.h"
-#include "features/students/presentation/pages/students_page.h"
 #include "offline_session.h"
 #include "screens.h"
 
@@ -132,14 +128,6 @@ VestraApp::VestraApp() : m_sessionStatus(new SessionStatus(this))
     // A statement still being built when the program ends finishes first.
     connect(app, &QCoreApplication::aboutToQuit, this, [] { PdfHelper::waitForBuilds(); });
 
-    // An installment chosen on the installments screen opens the payment
-    // sheet over the whole window; its closing refreshes that screen's list.
-    InstallmentsPage::setDefaultPaymentSheetOpener(
-        [this](QWidget* page, const Installment& item, InstallmentsPage::SheetClosed closed) {
-            PaymentBottomSheet::open(page->window(), item, sl<InstallmentsRepository>(), sl<StudentContacts>(),
-                                     std::move(closed));
-        });
-
     registerRoutes();
     m_window = new AppWindow;
     AppRouter::attach(m_window->navigator());
@@ -157,7 +145,6 @@ VestraApp::VestraApp() : m_sessionStatus(new SessionStatus(this))
 
 VestraApp::~VestraApp()
 {
-    StudentsPage::setRefreshHook({});
     if (m_authBloc)
         m_authBloc->close();
     if (m_studentsBloc)
@@ -207,10 +194,6 @@ void VestraApp::_followSession()
     });
     if (registry.isRegistered<SessionEvents>())
         connect(sl<SessionEvents>().get(), &SessionEvents::sessionEnded, m_offlineSession, &OfflineSession::end);
-    StudentsPage::setRefreshHook([session = QPointer<OfflineSession>(m_offlineSession)] {
-        if (session)
-            session->refreshNow();
-    });
 }
 
 std::shared_ptr<StudentsBloc> VestraApp::studentsBloc()

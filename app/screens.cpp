@@ -1,6 +1,12 @@
 #include "screens.h"
 
 #include "app.h"
+#include "core/di/service_locator.h"
+#include "core/utils/data_changes.h"
+#include "features/installments/domain/repositories/installments_repository.h"
+#include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+#include "features/students/domain/repositories/student_contacts.h"
+#include "offline_session.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/statement/presentation/pdf/statement_batch.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -47,8 +53,26 @@ QWidget* studentsPage(bool showBackButton)
 {
     const QPointer<VestraApp> app = VestraApp::instance();
     auto* page = new StudentsPage(showBackButton, app->studentsBloc(), studentScreens());
+    // A refresh the clerk asks for brings the whole offline copy up to date too.
+    page->setRefreshHook([app] {
+        if (app && app->offlineSession())
+            app->offlineSession()->refreshNow();
+    });
     page->setStatementBatchFactory([app](std::optional<qint64> stageId, QString search, QString target) {
         return app ? app->createStatementBatch(stageId, std::move(search), std::move(target)) : nullptr;
+    });
+    return page;
+}
+
+// The installments screen; a chosen account opens the payment sheet over the
+// whole window.
+QWidget* installmentsPage(bool showBackButton)
+{
+    auto* page = new InstallmentsPage(sl<InstallmentsRepository>(), showBackButton, nullptr,
+                                      slIfRegistered<DataChanges>().get());
+    page->setPaymentSheetOpener([](QWidget* over, const Installment& item, InstallmentsPage::SheetClosed closed) {
+        PaymentBottomSheet::open(over->window(), item, sl<InstallmentsRepository>(), sl<StudentContacts>(),
+                                 std::move(closed));
     });
     return page;
 }
@@ -70,7 +94,7 @@ HomeDestinations homeDestinations()
     destinations.settings = settingsPage;
     destinations.studentForm = [] { return new AddStudentPage(); };
     // The installments screen with its back arrow.
-    destinations.installments = [] { return new InstallmentsPage(/*showBackButton=*/true); };
+    destinations.installments = [] { return installmentsPage(/*showBackButton=*/true); };
     destinations.systemLists = [] { return new SettingsConstantsPage(); };
     return destinations;
 }
@@ -86,7 +110,7 @@ MainTabPages defaultMainTabPages()
     // The students tab: the students screen without its back arrow.
     pages.tabs[1] = [] { return studentsPage(/*showBackButton=*/false); };
     // The installments tab: the installments screen without its back arrow.
-    pages.tabs[2] = [] { return new InstallmentsPage(/*showBackButton=*/false); };
+    pages.tabs[2] = [] { return installmentsPage(/*showBackButton=*/false); };
     pages.tabs[3] = [] { return new StatsPage(); };
     pages.settings = settingsPage;
     if (VestraApp* app = VestraApp::instance())

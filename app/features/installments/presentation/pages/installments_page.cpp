@@ -1,11 +1,9 @@
 #include "features/installments/presentation/pages/installments_page.h"
 
-#include "core/utils/data_changes.h"
 
 #include "features/export/presentation/widgets/list_export_action.h"
 
 #include "core/constants/app_colors.h"
-#include "core/di/service_locator.h"
 #include "core/routes/navigator.h"
 #include "core/utils/responsive.h"
 #include "features/installments/domain/entities/installments_filter.h"
@@ -28,26 +26,14 @@
 
 namespace {
 
-InstallmentsPage::PaymentSheetOpener& defaultOpener()
-{
-    static InstallmentsPage::PaymentSheetOpener opener;
-    return opener;
-}
-
 } // namespace
-
-InstallmentsPage::InstallmentsPage(bool showBackButton, QWidget* parent)
-    : InstallmentsPage(sl<InstallmentsRepository>(), showBackButton, parent, slIfRegistered<DataChanges>().get())
-{
-}
 
 InstallmentsPage::InstallmentsPage(std::shared_ptr<InstallmentsRepository> repository, bool showBackButton,
                                    QWidget* parent, DataChanges* changes)
     : QWidget(parent),
       m_showBackButton(showBackButton),
       _selectedFilter(InstallmentsFilter::all),
-      _bloc(InstallmentsBloc::create(std::move(repository), changes)),
-      m_opener(defaultOpener())
+      _bloc(InstallmentsBloc::create(std::move(repository), changes))
 {
     setObjectName(QStringLiteral("installmentsPage"));
     setAutoFillBackground(true);
@@ -78,10 +64,6 @@ InstallmentsPage::~InstallmentsPage()
     _bloc->close();
 }
 
-void InstallmentsPage::setDefaultPaymentSheetOpener(PaymentSheetOpener opener)
-{
-    defaultOpener() = std::move(opener);
-}
 
 QWidget* InstallmentsPage::_buildHeader()
 {

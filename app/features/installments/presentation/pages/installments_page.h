@@ -52,15 +52,13 @@ public:
     // once the sheet is gone.
     using PaymentSheetOpener = std::function<void(QWidget* page, const Installment&, SheetClosed closed)>;
 
-    // Over the application's installments repository.
-    explicit InstallmentsPage(bool showBackButton = false, QWidget* parent = nullptr);
     // `changes` (optional): recorded payments update their cards in place.
     InstallmentsPage(std::shared_ptr<InstallmentsRepository> repository, bool showBackButton,
                      QWidget* parent = nullptr, DataChanges* changes = nullptr);
     ~InstallmentsPage() override;
 
-    // The opener every new installments page uses (the payment feature sets it).
-    static void setDefaultPaymentSheetOpener(PaymentSheetOpener opener);
+    // What opens the payment sheet (set by the application level; none: a
+    // notice says payments are not available here).
     void setPaymentSheetOpener(PaymentSheetOpener opener) { m_opener = std::move(opener); }
 
     bool showBackButton() const { return m_showBackButton; }

@@ -34,11 +34,6 @@
 
 namespace {
 
-std::function<void()>& refreshHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 // The first stage tab: every stage.
 const QString kAllStagesTab = QStringLiteral("الكل");
@@ -264,16 +259,11 @@ void StudentsPage::_onSearch(const QString& text)
     _fetch();
 }
 
-void StudentsPage::setRefreshHook(std::function<void()> hook)
-{
-    refreshHook() = std::move(hook);
-}
-
 void StudentsPage::_refresh()
 {
     _fetch();
-    if (refreshHook())
-        refreshHook()();
+    if (m_refreshHook)
+        m_refreshHook();
 }
 
 void StudentsPage::_onNearEnd()

@@ -63,7 +63,7 @@ public:
     // Runs on every refresh the user asks for (F5, pull to refresh); the
     // root object has the offline copy of the whole list brought up to date
     // there too. None by default.
-    static void setRefreshHook(std::function<void()> hook);
+    void setRefreshHook(std::function<void()> hook) { m_refreshHook = std::move(hook); }
 
     // `bloc`: the list state (the application-wide one in the program);
     // `screens`: the registration form, and what the profiles it opens open.
@@ -152,6 +152,7 @@ private:
     QPushButton* m_statementsButton = nullptr;
     StatementBatchFactory m_statementBatchFactory;
     StudentScreens m_screens;
+    std::function<void()> m_refreshHook;
     QPointer<StatementBatchDialog> m_batchDialog; // the statements being written, if any
     bool m_choosingFolder = false;
     RetryBackoff* m_retry = nullptr;
