@@ -112,10 +112,6 @@ void AppSearchBar::_onTextEdited()
 
 void AppSearchBar::_onPauseEnded()
 {
-    // The callback may rebuild the screen and delete this bar.
-    const QString text = m_edit->text();
-    const QPointer<AppSearchBar> self(this);
-    Q_EMIT searchChanged(text);
-    if (self && m_onChanged)
-        m_onChanged(text);
+    if (m_onChanged)
+        m_onChanged(m_edit->text());
 }

@@ -41,8 +41,6 @@ public:
     void focusSearch();
 
 Q_SIGNALS:
-    // Emitted together with `onChanged`.
-    void searchChanged(const QString& text);
     // Down or Enter in the box: the screen puts the focus on its first result.
     void resultsWanted();
 
