@@ -105,6 +105,20 @@ std::optional<StudentsData> decodeStudentsPage(const QByteArray& raw)
     }
 }
 
+// The student an answer carries; a record the reader refuses is logged and
+// reported as an unexpected error.
+Student studentOf(const Json& body)
+{
+    try {
+        return readSavedStudent(body);
+    } catch (const ServerException&) {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable student:" << error.what();
+        throw ServerException(unexpectedErrorMessage);
+    }
+}
+
 } // namespace
 
 std::optional<QString> StudentsRemoteDataSourceImpl::filterParameter(StudentsFilter filter)
@@ -168,14 +182,7 @@ QCoro::Task<Student> StudentsRemoteDataSourceImpl::getStudent(QString id)
     request.method = "GET";
     request.path = ApiEndpoints::student(id);
     const HttpResponse response = co_await _call(std::move(request));
-    try {
-        co_return readSavedStudent(response.body);
-    } catch (const ServerException&) {
-        throw;
-    } catch (const std::exception& error) {
-        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable student:" << error.what();
-        throw ServerException(unexpectedErrorMessage);
-    }
+    co_return studentOf(response.body);
 }
 
 QCoro::Task<> StudentsRemoteDataSourceImpl::deleteStudent(QString id)
@@ -239,14 +246,7 @@ QCoro::Task<Student> StudentsRemoteDataSourceImpl::_saveStudent(QString path, Js
     }
 
     const HttpResponse response = co_await _call(std::move(request));
-    try {
-        co_return readSavedStudent(response.body);
-    } catch (const ServerException&) {
-        throw;
-    } catch (const std::exception& error) {
-        qCWarning(lcStudents).noquote() << "⚠️ [Students] unreadable saved student:" << error.what();
-        throw ServerException(unexpectedErrorMessage);
-    }
+    co_return studentOf(response.body);
 }
 
 QCoro::Task<HttpResponse> StudentsRemoteDataSourceImpl::_call(HttpRequest request)
