@@ -7,8 +7,8 @@
 #include "core/network/session_events.h"
 #include "features/statement/presentation/pdf/pdf_helper.h"
 #include "features/statement/presentation/pdf/statement_batch.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
@@ -160,7 +160,10 @@ std::shared_ptr<AuthBloc> VestraApp::authBloc()
     if (!m_authBloc) {
         // A sign-in through the form fetches the system lists: the start-up
         // sync is not sent without a session.
-        m_authBloc = AuthBloc::create(sl<AuthRepository>(), [] { AppConstantsManager::syncSystemConstants(); });
+        m_authBloc = AuthBloc::create(sl<AuthRepository>(), [] {
+            if (const auto lists = slIfRegistered<SystemListsRepository>())
+                lists->synchronise();
+        });
         // Sent on the next turn of the event loop, so that the screen that
         // asked for the Bloc is listening before the check can finish.
         QMetaObject::invokeMethod(
@@ -229,5 +232,5 @@ void VestraApp::registerRoutes()
     AppRouter::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(authBloc()); });
     AppRouter::registerRoute(QStringLiteral("/home"), [] { return new MainLayout(defaultMainTabPages()); });
     // The system lists administration, opened by the student form.
-    AppRouter::registerRoute(AddStudentPage::listsAdministrationRoute, [] { return new SettingsConstantsPage; });
+    AppRouter::registerRoute(AddStudentPage::listsAdministrationRoute, [] { return new SettingsConstantsPage(sl<SystemListsRepository>()); });
 }

@@ -16,9 +16,9 @@
 #include "features/home/data/datasources/home_remote_data_source_impl.h"
 #include "features/home/data/repositories/home_repository_impl.h"
 #include "features/settings/data/datasources/settings_remote_data_source_impl.h"
-#include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
+#include "features/system_lists/data/datasources/system_lists_remote_data_source_impl.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
-#include "features/settings/data/repositories/system_lists_repository_impl.h"
+#include "features/system_lists/data/repositories/system_lists_repository_impl.h"
 #include "features/stats/data/datasources/stats_local_data_source_impl.h"
 #include "features/stats/data/datasources/stats_remote_data_source_impl.h"
 #include "features/stats/data/repositories/stats_repository_impl.h"
@@ -128,8 +128,8 @@ QCoro::Task<> initDependencies()
                                           sl<DataChanges>().get());
     });
 
-    // The late-payer conditions (settings screen), and the changes of the
-    // system lists made by their administration page.
+    // The late-payer conditions (settings screen), and the school's system
+    // lists (kept on this device, changed by their administration page).
     registry.registerLazySingleton<SettingsRemoteDataSource>(
         [] { return std::make_shared<SettingsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SettingsRepository>(
@@ -137,5 +137,5 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<SystemListsRemoteDataSource>(
         [] { return std::make_shared<SystemListsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SystemListsRepository>(
-        [] { return std::make_shared<SystemListsRepositoryImpl>(sl<SystemListsRemoteDataSource>()); });
+        [] { return std::make_shared<SystemListsRepositoryImpl>(sl<SystemListsRemoteDataSource>(), sl<PreferenceStore>()); });
 }

@@ -19,6 +19,7 @@
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/widgets/main_tabs.h"
 
 #include <QPointer>
@@ -37,13 +38,14 @@ QWidget* settingsPage()
 }
 
 // What the students screens and the profile open: the student form and the
-// account statement.
+// account statement; and the system lists they name stages and sectors by.
 StudentScreens studentScreens()
 {
     StudentScreens screens;
-    screens.registrationForm = [] { return new AddStudentPage(); };
-    screens.editForm = [](const Student& student) { return new AddStudentPage(student); };
+    screens.registrationForm = [] { return new AddStudentPage(sl<SystemListsRepository>()); };
+    screens.editForm = [](const Student& student) { return new AddStudentPage(sl<SystemListsRepository>(), student); };
     screens.statement = [](const Student& student) { return new StatementPreviewPage(student); };
+    screens.lists = sl<SystemListsRepository>();
     return screens;
 }
 
@@ -92,10 +94,10 @@ HomeDestinations homeDestinations()
     destinations.students = [] { return studentsPage(/*showBackButton=*/true); };
     destinations.latePayers = latePayersPage;
     destinations.settings = settingsPage;
-    destinations.studentForm = [] { return new AddStudentPage(); };
+    destinations.studentForm = [] { return new AddStudentPage(sl<SystemListsRepository>()); };
     // The installments screen with its back arrow.
     destinations.installments = [] { return installmentsPage(/*showBackButton=*/true); };
-    destinations.systemLists = [] { return new SettingsConstantsPage(); };
+    destinations.systemLists = [] { return new SettingsConstantsPage(sl<SystemListsRepository>()); };
     return destinations;
 }
 
@@ -111,7 +113,7 @@ MainTabPages defaultMainTabPages()
     pages.tabs[1] = [] { return studentsPage(/*showBackButton=*/false); };
     // The installments tab: the installments screen without its back arrow.
     pages.tabs[2] = [] { return installmentsPage(/*showBackButton=*/false); };
-    pages.tabs[3] = [] { return new StatsPage(); };
+    pages.tabs[3] = [] { return new StatsPage(sl<SystemListsRepository>()); };
     pages.settings = settingsPage;
     if (VestraApp* app = VestraApp::instance())
         pages.status = app->sessionStatus();

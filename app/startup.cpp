@@ -6,9 +6,9 @@
 #include "injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/platform/dialog_wait.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/logging.h"
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include <QCoroFuture>
@@ -63,7 +63,7 @@ QCoro::Task<bool> syncListsWhenSignedIn()
     const bool signedIn = co_await auth->checkSession();
     if (!signedIn)
         co_return false;
-    co_await AppConstantsManager::syncSystemConstants(/*quiet=*/true);
+    co_await sl<SystemListsRepository>()->synchronise(/*quiet=*/true);
     co_return true;
 }
 

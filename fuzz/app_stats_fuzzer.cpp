@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 void readAndRoundTrip(const Json& object)
 {
     const QString period = QStringLiteral("هذا العام");
-    const QString stage = QStringLiteral("روضة");
+    const std::optional<qint64> stage = 1;
     AppStats stats;
     try {
         stats = AppStats::fromJson(object, period, stage);

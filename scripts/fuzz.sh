@@ -12,6 +12,7 @@
 #   statement_rows_fuzzer    the account statement's payments table from payment texts
 #   search_text_fuzzer       the search-text normalisation of names and queries
 #   json_writer_fuzzer       vestra-server's JSON text of list answers from stored texts
+#   system_lists_fuzzer      the system lists, the server's answers and the kept copy
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -30,7 +31,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sign_in_answer_fuzzer \
   home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer late_payers_settings_fuzzer
 cmake --build "$build" --target statement_rows_fuzzer search_text_fuzzer
-cmake --build "$build" --target json_writer_fuzzer
+cmake --build "$build" --target json_writer_fuzzer system_lists_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -51,3 +52,4 @@ run late_payers_settings_fuzzer late_payers_settings
 run search_text_fuzzer search_text
 run statement_rows_fuzzer statement_rows
 run json_writer_fuzzer json_writer
+run system_lists_fuzzer system_lists

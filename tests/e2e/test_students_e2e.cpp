@@ -4,8 +4,8 @@
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/platform/platform_services.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
 #include "shared/widgets/form_dropdown.h"
@@ -216,13 +216,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!login->isShowingSessionCheck());
         shoot("01-sign-in");
         // Without a session the start-up lists sync was refused.
-        QVERIFY(AppConstantsManager::stages().isEmpty());
+        QVERIFY(sl<SystemListsRepository>()->lists().stages.isEmpty());
         QTest::keyClicks(login->usernameField()->lineEdit(), VestraServerProcess::userName);
         QTest::keyClicks(login->passwordField()->lineEdit(), VestraServerProcess::password);
         login->submitButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(AppRouter::currentPath(), QString("/home"), 15000);
         // Signing in fetches the lists the start-up could not.
-        QTRY_COMPARE_WITH_TIMEOUT(AppConstantsManager::stages().size(), qsizetype(4), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sl<SystemListsRepository>()->lists().stages.size(), qsizetype(4), 10000);
     }
 
     void dashboardShowsTheServerFigures()

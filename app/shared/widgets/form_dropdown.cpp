@@ -2,7 +2,6 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
-#include "core/system_lists/app_constants_manager.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,15 +33,6 @@ protected:
     }
 };
 
-QString nameOf(const Json& item)
-{
-    if (item.is_object()) {
-        if (const auto it = item.find("name"); it != item.end())
-            return AppConstantsManager::idText(*it);
-    }
-    return {};
-}
-
 } // namespace
 
 FormDropdown::FormDropdown(const QString& label, QWidget* parent) : QWidget(parent), m_label(label)
@@ -73,11 +63,11 @@ FormDropdown::FormDropdown(const QString& label, QWidget* parent) : QWidget(pare
 
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_items.size())
-            Q_EMIT picked(idOf(m_items.at(index)));
+            Q_EMIT picked(m_items.at(index).key);
     });
 }
 
-void FormDropdown::setItems(const QList<Json>& items, const Json& value)
+void FormDropdown::setItems(const QList<FormChoice>& items, const std::optional<QString>& value)
 {
     m_items = items;
     const QSignalBlocker block(m_combo);
@@ -86,8 +76,8 @@ void FormDropdown::setItems(const QList<Json>& items, const Json& value)
     for (qsizetype i = 0; i < items.size(); ++i) {
         // Long names are cut with an ellipsis by the closed box; the list
         // shows them whole.
-        m_combo->addItem(nameOf(items.at(i)));
-        if (shown < 0 && !value.is_null() && idOf(items.at(i)) == value)
+        m_combo->addItem(items.at(i).name);
+        if (shown < 0 && value && items.at(i).key == *value)
             shown = int(i);
     }
     if (shown < 0 && !items.isEmpty())
@@ -95,24 +85,17 @@ void FormDropdown::setItems(const QList<Json>& items, const Json& value)
     m_combo->setCurrentIndex(shown);
 }
 
-Json FormDropdown::idOf(const Json& item)
-{
-    if (item.is_object()) {
-        if (const auto it = item.find("id"); it != item.end())
-            return *it;
-    }
-    return nullptr;
-}
-
-Json FormDropdown::displayedId() const
+std::optional<QString> FormDropdown::displayedKey() const
 {
     const int index = m_combo->currentIndex();
-    return index >= 0 && index < m_items.size() ? idOf(m_items.at(index)) : Json(nullptr);
+    if (index >= 0 && index < m_items.size())
+        return m_items.at(index).key;
+    return std::nullopt;
 }
 
 bool FormDropdown::validate()
 {
-    const bool missing = displayedId().is_null() && m_label.contains(QLatin1Char('*'));
+    const bool missing = !displayedKey() && m_label.contains(QLatin1Char('*'));
     m_error->setText(missing ? requiredMessage : QString());
     m_error->setVisible(missing);
     m_combo->setProperty("error", missing);

@@ -4,14 +4,13 @@
 #include "core/routes/navigator.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "shared/widgets/form_dropdown.h"
-#include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
-#include "features/settings/data/repositories/system_lists_repository_impl.h"
 #include "features/settings/presentation/pages/settings_constants_page.h"
 #include "features/settings/presentation/widgets/add_list_entry_dialog.h"
 #include "features/settings/presentation/widgets/confirm_dialog.h"
 #include "features/settings/presentation/widgets/system_list_card.h"
+#include "features/system_lists/data/datasources/system_lists_remote_data_source_impl.h"
+#include "features/system_lists/data/repositories/system_lists_repository_impl.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/custom_button.h"
@@ -43,20 +42,20 @@ using Card = SettingsConstantsPage::Card;
 
 namespace {
 
-QStringList choiceNames(const QList<Json>& choices)
+QStringList choiceNames(const QList<FormChoice>& choices)
 {
     QStringList names;
-    for (const Json& choice : choices)
-        names << QString::fromStdString(choice["name"].get<std::string>());
+    for (const FormChoice& choice : choices)
+        names << choice.name;
     return names;
 }
 
-QList<Json> list(const QString& array)
+QStringList sectorNames(const SystemLists& lists)
 {
-    QList<Json> items;
-    for (const Json& item : Json::parse(array.toStdString()))
-        items << item;
-    return items;
+    QStringList names;
+    for (const SystemListItem& sector : lists.sectors)
+        names << sector.name;
+    return names;
 }
 
 // Swipes `row` of the card's list towards the end side past the threshold.
@@ -93,7 +92,7 @@ class TestSettingsConstantsPage : public QObject {
         auto* home = new QWidget;
         home->setObjectName("home");
         m_navigator->setRoot(home);
-        auto* page = new SettingsConstantsPage;
+        auto* page = new SettingsConstantsPage(m_lists);
         m_navigator->push(page);
         m_window->resize(width, 860);
         m_window->show();
@@ -108,13 +107,15 @@ class TestSettingsConstantsPage : public QObject {
         return messages;
     }
 
-    // A fresh preference store: nothing synchronised yet.
+    // The system lists over a fresh preference store: nothing synchronised yet.
     void freshLists()
     {
-        ServiceLocator::instance().registerInstance<PreferenceStore>(std::make_shared<PreferenceStore>(
-            m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ini")));
-        AppConstantsManager::clearMemoryCache();
+        auto store = std::make_shared<PreferenceStore>(
+            m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".ini"));
+        m_lists = std::make_shared<SystemListsRepositoryImpl>(
+            std::make_shared<SystemListsRemoteDataSourceImpl>(sl<HttpClient>()), store);
     }
+    std::shared_ptr<SystemListsRepositoryImpl> m_lists;
 
     AddListEntryDialog* openAddDialog(SettingsConstantsPage* page, Card which)
     {
@@ -137,41 +138,46 @@ private Q_SLOTS:
         QVERIFY(!signIn(*client, *m_tokens).isEmpty());
         auto& registry = ServiceLocator::instance();
         registry.registerInstance<HttpClient>(client);
-        registry.registerInstance<SystemListsRepository>(
-            std::make_shared<SystemListsRepositoryImpl>(std::make_shared<SystemListsRemoteDataSourceImpl>(client)));
     }
     void init() { freshLists(); }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_lists.reset();
+    }
 
     void gradeChoicesNameTheirStage_data()
     {
-        QTest::addColumn<QString>("grades");
-        QTest::addColumn<QString>("phases");
+        QTest::addColumn<QList<GradeItem>>("grades");
+        QTest::addColumn<QList<SystemListItem>>("stages");
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QString>("firstId");
-        QTest::newRow("number matches text") << QString(R"([{"id":4,"name":"أول","stage_id":2}])")
-                                             << QString(R"([{"id":"2","name":"ابتدائي"}])") << QStringList{"أول - ابتدائي"}
-                                             << "4";
-        QTest::newRow("text matches number") << QString(R"([{"id":"g7","name":"سابع","stage_id":"3"}])")
-                                             << QString(R"([{"id":3,"name":"إعدادي"}])") << QStringList{"سابع - إعدادي"}
-                                             << "\"g7\"";
-        QTest::newRow("no stage id, no match") << QString(R"([{"id":1,"name":"فئة أولى"},{"id":2,"name":"فئة ثانية","stage_id":9}])")
-                                               << QString(R"([{"id":1,"name":"روضة"}])")
-                                               << QStringList{"فئة أولى", "فئة ثانية"} << "1";
-        QTest::newRow("no grades: the fixed four") << QString("[]") << QString(R"([{"id":1,"name":"روضة"}])")
-                                                   << QStringList{"فئة أولى - روضة", "أول - ابتدائي", "سابع - إعدادي",
-                                                                  "عاشر - ثانوي"}
-                                                   << "1";
+        QTest::addColumn<QString>("firstKey");
+        QTest::newRow("grade of a known stage")
+            << QList<GradeItem>{{4, "أول", 2}} << QList<SystemListItem>{{2, "ابتدائي"}} << QStringList{"أول - ابتدائي"}
+            << "4";
+        QTest::newRow("in the lists' order")
+            << QList<GradeItem>{{10, "سابع", 3}, {4, "أول", 2}}
+            << QList<SystemListItem>{{2, "ابتدائي"}, {3, "إعدادي"}} << QStringList{"سابع - إعدادي", "أول - ابتدائي"}
+            << "10";
+        QTest::newRow("no stage, or an unknown one: the name alone")
+            << QList<GradeItem>{{1, "فئة أولى", 0}, {2, "فئة ثانية", 9}} << QList<SystemListItem>{{1, "روضة"}}
+            << QStringList{"فئة أولى", "فئة ثانية"} << "1";
+        QTest::newRow("no grades: the fixed four")
+            << QList<GradeItem>{} << QList<SystemListItem>{{1, "روضة"}}
+            << QStringList{"فئة أولى - روضة", "أول - ابتدائي", "سابع - إعدادي", "عاشر - ثانوي"} << "1";
     }
     void gradeChoicesNameTheirStage()
     {
-        QFETCH(QString, grades);
-        QFETCH(QString, phases);
+        QFETCH(QList<GradeItem>, grades);
+        QFETCH(QList<SystemListItem>, stages);
         QFETCH(QStringList, names);
-        QFETCH(QString, firstId);
-        const QList<Json> choices = SettingsConstantsPage::gradeChoices(list(grades), list(phases));
+        QFETCH(QString, firstKey);
+        SystemLists lists;
+        lists.grades = grades;
+        lists.stages = stages;
+        const QList<FormChoice> choices = SettingsConstantsPage::gradeChoices(lists);
         QCOMPARE(choiceNames(choices), names);
-        QCOMPARE(QString::fromStdString(choices.first()["id"].dump()), firstId);
+        QCOMPARE(choices.first().key, firstKey);
     }
 
     void beforeAnySyncEverythingIsEmpty()
@@ -193,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(dialog->gradeDropdown());
         QCOMPARE(choiceNames(dialog->gradeDropdown()->items()),
                  (QStringList{"فئة أولى - روضة", "أول - ابتدائي", "سابع - إعدادي", "عاشر - ثانوي"}));
-        QVERIFY(dialog->chosenGradeId() == Json(1));
+        QCOMPARE(dialog->chosenGradeId(), std::optional<qint64>(1));
         QCOMPARE(dialog->gradeDropdown()->comboBox()->currentIndex(), 0);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->nameField()));
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -205,7 +211,7 @@ private Q_SLOTS:
 
     void fixedCardsOnlyShowTheirEntries()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open();
         for (Card fixed : {Card::Phases, Card::Grades, Card::StudentStatuses, Card::Installments, Card::HealthStatuses}) {
             SystemListCard* card = page->card(fixed);
@@ -239,12 +245,13 @@ private Q_SLOTS:
         QVERIFY(!page->syncButton()->isBusy());
         QVERIFY(toasts().contains(QStringLiteral("تمت المزامنة وجلب القوائم من السيرفر بنجاح!")));
         QVERIFY(page->card(Card::Sectors)->shownNames().contains(QStringLiteral("المزة")));
-        QVERIFY(page->card(Card::HealthStatuses)->entries() == AppConstantsManager::healthStatuses());
+        QCOMPARE(choiceNames(page->card(Card::HealthStatuses)->entries()).size(), m_lists->lists().healthStatuses.size());
+        QCOMPARE(page->card(Card::HealthStatuses)->entries().first().key, m_lists->lists().healthStatuses.first().code);
     }
 
     void addsASectionAndASector()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open();
         const QStringList before = page->card(Card::Sections)->shownNames();
         AddListEntryDialog* dialog = openAddDialog(page, Card::Sections);
@@ -263,8 +270,9 @@ private Q_SLOTS:
         const int second = 1;
         grades->comboBox()->setCurrentIndex(second);
         Q_EMIT grades->comboBox()->activated(second);
-        const Json gradeId = dialog->chosenGradeId();
-        QVERIFY(gradeId == FormDropdown::idOf(page->availableGradesForDropdown().at(second)));
+        const std::optional<qint64> gradeId = dialog->chosenGradeId();
+        QVERIFY(gradeId);
+        QCOMPARE(QString::number(*gradeId), page->availableGradesForDropdown().at(second).key);
         QTest::keyClick(dialog->nameField(), Qt::Key_Return); // Enter saves
         QVERIFY(dialog->isBusy() && !dialog->nameField()->isEnabled() && !dialog->cancelButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!page->addDialog(), 15000);
@@ -273,8 +281,7 @@ private Q_SLOTS:
         QCOMPARE(after.size(), before.size() + 1);
         const int added = after.indexOf(QStringLiteral("شعبة الاختبار")); // trimmed
         QVERIFY(added >= 0);
-        QCOMPARE(AppConstantsManager::idText(AppConstantsManager::allSections().at(added)["grade_id"]),
-                 AppConstantsManager::idText(gradeId));
+        QCOMPARE(m_lists->lists().sections.at(added).gradeId, *gradeId);
 
         dialog = openAddDialog(page, Card::Sectors);
         QVERIFY(dialog);
@@ -286,7 +293,7 @@ private Q_SLOTS:
 
     void deletingAsksFirst()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open();
         SystemListCard* sectors = page->card(Card::Sectors);
         sectors->setExpanded(true);
@@ -308,13 +315,13 @@ private Q_SLOTS:
             QCOMPARE(sectors->shownNames(), before);
         }
         QTest::qWait(300);
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         QCOMPARE(page->card(Card::Sectors)->shownNames(), before);
     }
 
     void deletingASectorInUseIsRefusedByTheServer()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open();
         SystemListCard* sectors = page->card(Card::Sectors);
         sectors->setExpanded(true);
@@ -333,7 +340,7 @@ private Q_SLOTS:
 
     void deletingAnUnusedSectorByKey()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open();
         AddListEntryDialog* dialog = openAddDialog(page, Card::Sectors);
         QVERIFY(dialog);
@@ -351,7 +358,7 @@ private Q_SLOTS:
         question->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(toasts().contains(QStringLiteral("تم الحذف بنجاح")), 15000);
         QVERIFY(!sectors->shownNames().contains(QStringLiteral("قطاع مؤقت")));
-        QVERIFY(!choiceNames(AppConstantsManager::sectors()).contains(QStringLiteral("قطاع مؤقت")));
+        QVERIFY(!sectorNames(m_lists->lists()).contains(QStringLiteral("قطاع مؤقت")));
     }
 
     void escapeClosesThePage()
@@ -376,7 +383,7 @@ private Q_SLOTS:
         if (qEnvironmentVariable("VESTRA_SHOT_DIR").isEmpty())
             QSKIP("pictures are taken with VESTRA_SHOT_DIR");
         QFETCH(int, width);
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_lists->synchronise()));
         SettingsConstantsPage* page = open(width);
         page->card(Card::Sections)->setExpanded(true);
         page->card(Card::Phases)->setExpanded(true);

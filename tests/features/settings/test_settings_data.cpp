@@ -3,13 +3,12 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/settings/data/datasources/settings_remote_data_source_impl.h"
-#include "features/settings/data/datasources/system_lists_remote_data_source_impl.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
-#include "features/settings/data/repositories/system_lists_repository_impl.h"
 #include "features/settings/domain/entities/late_payers_settings.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/system_lists/data/datasources/system_lists_remote_data_source_impl.h"
+#include "features/system_lists/data/repositories/system_lists_repository_impl.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 #include "support/sign_in.h"
@@ -45,11 +44,11 @@ QList<SettingsState> run(const std::shared_ptr<SettingsBloc>& bloc, SettingsEven
     return seen;
 }
 
-QStringList names(const QList<Json>& items)
+QStringList names(const QList<SystemListItem>& items)
 {
     QStringList all;
-    for (const Json& item : items)
-        all << QString::fromStdString(item.value("name", std::string()));
+    for (const SystemListItem& item : items)
+        all << item.name;
     return all;
 }
 
@@ -64,14 +63,10 @@ class TestSettingsData : public QObject {
 
     std::shared_ptr<HttpClient> serverClient() { return createDioClient(m_tokens, m_server.baseUrl()); }
 
-    // The lists manager reads its client and store from the registry.
-    void useForLists(const std::shared_ptr<HttpClient>& client)
+    // A fresh preference file for the kept lists.
+    std::shared_ptr<PreferenceStore> newStore()
     {
-        auto& registry = ServiceLocator::instance();
-        registry.registerInstance<HttpClient>(client);
-        registry.registerInstance<PreferenceStore>(
-            std::make_shared<PreferenceStore>(m_dir.filePath(QString::number(++m_stores) + ".ini")));
-        AppConstantsManager::clearMemoryCache();
+        return std::make_shared<PreferenceStore>(m_dir.filePath(QString::number(++m_stores) + ".ini"));
     }
     int m_stores = 0;
 
@@ -163,68 +158,6 @@ private Q_SLOTS:
         bloc->close();
     }
 
-    void listChangesSendTheirRequestsThenSync_data()
-    {
-        QTest::addColumn<int>("list");
-        QTest::addColumn<bool>("adding");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("body");
-        QTest::newRow("add section") << int(EditableList::Sections) << true << "POST" << "/api/sections"
-                                     << R"({"name":"شعبة ج","grade_id":"4","capacity":30})";
-        QTest::newRow("add sector") << int(EditableList::Sectors) << true << "POST" << "/api/transportation-sectors"
-                                    << R"({"name":"شعبة ج"})";
-        QTest::newRow("delete section") << int(EditableList::Sections) << false << "DELETE" << "/api/sections/12" << "";
-        QTest::newRow("delete sector") << int(EditableList::Sectors) << false << "DELETE"
-                                       << "/api/transportation-sectors/12" << "";
-    }
-    void listChangesSendTheirRequestsThenSync()
-    {
-        QFETCH(int, list);
-        QFETCH(bool, adding);
-        QFETCH(QString, method);
-        QFETCH(QString, path);
-        QFETCH(QString, body);
-        FakeHttpServer server;
-        QVERIFY(server.start());
-        int syncs = 0;
-        auto sync = [&syncs]() -> QCoro::Task<Result<Unit>> {
-            ++syncs;
-            co_return Unit{};
-        };
-        SystemListsRepositoryImpl repository(
-            std::make_shared<SystemListsRemoteDataSourceImpl>(createDioClient(m_tokens, server.baseUrl())), sync);
-        const auto change = [&] {
-            return adding ? runTask(repository.addEntry(EditableList(list), "شعبة ج", Json("4")))
-                          : runTask(repository.removeEntry(EditableList(list), 12));
-        };
-        // Refused: no synchronisation, the server's message kept.
-        server.on(method.toStdString(), path.toStdString(), FakeResponse::json(422, R"({"message":"مرفوض"})"));
-        const Result<Unit> refused = change();
-        QVERIFY(!refused);
-        QCOMPARE(refused.error().message, QStringLiteral("مرفوض"));
-        QCOMPARE(syncs, 0);
-
-        server.on(method.toStdString(), path.toStdString(), FakeResponse::json(adding ? 201 : 204, ""));
-        QVERIFY(change());
-        QCOMPARE(syncs, 1);
-        const RecordedRequest sent = server.requests().back();
-        QCOMPARE(QString::fromStdString(sent.method), method);
-        QCOMPARE(QString::fromStdString(sent.path), path);
-        QCOMPARE(QString::fromStdString(sent.body), body);
-    }
-
-    void aFailedSyncFailsTheChange()
-    {
-        FakeHttpServer server;
-        QVERIFY(server.start());
-        server.on("POST", "/api/transportation-sectors", FakeResponse::json(201, "{}"));
-        auto sync = []() -> QCoro::Task<Result<Unit>> { co_return fail(ServerFailure("لا اتصال")); };
-        SystemListsRepositoryImpl repository(
-            std::make_shared<SystemListsRemoteDataSourceImpl>(createDioClient(m_tokens, server.baseUrl())), sync);
-        QVERIFY(!runTask(repository.addEntry(EditableList::Sectors, "قطاع", nullptr)));
-    }
-
     // Against vestra-server: the conditions saved are read back; sections
     // and sectors are added and removed, and the stored lists follow.
     void conditionsRoundTripOnTheServer()
@@ -255,34 +188,33 @@ private Q_SLOTS:
         if (m_server.baseUrl().isEmpty())
             QSKIP("needs the server of the step before");
         auto client = serverClient();
-        useForLists(client);
-        SystemListsRepositoryImpl repository(std::make_shared<SystemListsRemoteDataSourceImpl>(client));
-        QVERIFY(runTask(repository.syncSystemConstants()));
-        const qsizetype sectionsBefore = AppConstantsManager::allSections().size();
+        SystemListsRepositoryImpl repository(std::make_shared<SystemListsRemoteDataSourceImpl>(client), newStore());
+        QVERIFY(runTask(repository.synchronise()));
+        const qsizetype sectionsBefore = repository.lists().sections.size();
         QVERIFY(sectionsBefore > 0);
 
-        // A section of grade 4 ("أول"), then a sector: both stored at once.
-        QVERIFY(runTask(repository.addEntry(EditableList::Sections, "شعبة التجربة", Json(4))));
-        const QList<Json> sections = AppConstantsManager::allSections();
+        // A section of grade 4 ("أول"), then a sector: both kept at once.
+        QVERIFY(runTask(repository.addEntry(EditableList::Sections, "شعبة التجربة", 4)));
+        const QList<SectionItem> sections = repository.lists().sections;
         QCOMPARE(sections.size(), sectionsBefore + 1);
         const auto added = std::find_if(sections.begin(), sections.end(),
-                                        [](const Json& s) { return s["name"] == Json("شعبة التجربة"); });
+                                        [](const SectionItem& s) { return s.name == QString("شعبة التجربة"); });
         QVERIFY(added != sections.end());
-        QCOMPARE(AppConstantsManager::idText((*added)["grade_id"]), QString("4"));
-        QVERIFY(runTask(repository.addEntry(EditableList::Sectors, "قطاع التجربة", nullptr)));
-        Json sector;
-        for (const Json& item : AppConstantsManager::sectors())
-            if (item["name"] == Json("قطاع التجربة"))
-                sector = item;
-        QVERIFY(sector.is_object());
+        QCOMPARE(added->gradeId, qint64(4));
+        QVERIFY(runTask(repository.addEntry(EditableList::Sectors, "قطاع التجربة", 0)));
+        std::optional<qint64> sector;
+        for (const SystemListItem& item : repository.lists().sectors)
+            if (item.name == QString("قطاع التجربة"))
+                sector = item.id;
+        QVERIFY(sector);
 
         // An unused sector goes; one that students use is refused.
-        QVERIFY(runTask(repository.removeEntry(EditableList::Sectors, sector["id"].get<qint64>())));
-        QVERIFY(!names(AppConstantsManager::sectors()).contains("قطاع التجربة"));
+        QVERIFY(runTask(repository.removeEntry(EditableList::Sectors, *sector)));
+        QVERIFY(!names(repository.lists().sectors).contains("قطاع التجربة"));
         const Result<Unit> used = runTask(repository.removeEntry(EditableList::Sectors, 1));
         QVERIFY(!used);
         QCOMPARE(used.error().message, QStringLiteral("لا يمكن حذف القطاع لأنه مستخدم من قبل طلاب."));
-        QVERIFY(names(AppConstantsManager::sectors()).contains("المزة"));
+        QVERIFY(names(repository.lists().sectors).contains("المزة"));
     }
 };
 

@@ -11,9 +11,9 @@ using Json = nlohmann::ordered_json;
 
 const QString period = QStringLiteral("هذا العام");
 
-AppStats read(const char* text, const QString& stage = QStringLiteral("الكل"))
+AppStats read(const char* text, std::optional<qint64> stageId = std::nullopt)
 {
-    return AppStats::fromJson(Json::parse(text), period, stage);
+    return AppStats::fromJson(Json::parse(text), period, stageId);
 }
 
 QStringList labelsOf(const OrderedCounts& counts)
@@ -38,9 +38,9 @@ private Q_SLOTS:
             "distribution_chart": [{"label": "روضة", "count": 10}, {"stage_name": "ابتدائي", "value": "30"}],
             "financial_collection_last_12_months": [{"month_name": "آب", "amount": "150000.5"},
                                                     {"month_name": "أيلول", "amount": 90000}]})",
-                                    QStringLiteral("ثانوي"));
+                                    4);
         QCOMPARE(stats.period, period);
-        QCOMPARE(stats.stage, QStringLiteral("ثانوي"));
+        QCOMPARE(stats.stageId, std::optional<qint64>(4));
         QCOMPARE(stats.totalStudents, 40);
         QCOMPARE(stats.collectionRate, 87.9);
         QCOMPARE(stats.busStudents, 12);
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, report);
         QFETCH(QStringList, labels);
-        QCOMPARE(labelsOf(AppStats::fromJson(Json::parse(report.toStdString()), period, "الكل").distributionData),
+        QCOMPARE(labelsOf(AppStats::fromJson(Json::parse(report.toStdString()), period, std::nullopt).distributionData),
                  labels);
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, report);
         QVERIFY_THROWS_EXCEPTION(AppStatsFormatException,
-                                 AppStats::fromJson(Json::parse(report.toStdString()), period, "الكل"));
+                                 AppStats::fromJson(Json::parse(report.toStdString()), period, std::nullopt));
     }
 
     void roundTripThroughTheFlatShape()
@@ -119,7 +119,7 @@ private Q_SLOTS:
             "payment_status": {"fully_paid": 20, "partially_paid": 15, "unpaid": 5},
             "distribution_chart": [{"label": "روضة", "count": 10}, {"label": "ابتدائي", "count": 30}],
             "financial_collection_last_12_months": [{"month_name": "آب", "amount": 150000}]})",
-                                    QStringLiteral("روضة"));
+                                    1);
         const Json flat = stats.toJson();
         QStringList keys;
         for (const auto& item : flat.items())
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(keys, QStringList({"total_students", "collection_rate", "bus_students", "late_payers",
                                     "distribution_data", "payment_status", "monthly_collection", "month_names"}));
         QVERIFY(QString::fromStdString(flat.dump()).contains("\"monthly_collection\":[150000.0]"));
-        QCOMPARE(AppStats::fromJson(Json::parse(flat.dump()), period, QStringLiteral("روضة")), stats);
+        QCOMPARE(AppStats::fromJson(Json::parse(flat.dump()), period, 1), stats);
     }
 
     void flatShapeRejectsAWrongKind_data()
@@ -143,7 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, flat);
         QVERIFY_THROWS_EXCEPTION(AppStatsFormatException,
-                                 AppStats::fromJson(Json::parse(flat.toStdString()), period, "الكل"));
+                                 AppStats::fromJson(Json::parse(flat.toStdString()), period, std::nullopt));
     }
 
     void overviewNullReadsTheFlatShape()

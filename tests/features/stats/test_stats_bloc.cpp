@@ -10,27 +10,36 @@
 namespace {
 
 const QString year = QStringLiteral("هذا العام");
-const QString all = QStringLiteral("الكل");
-const QString kindergarten = QStringLiteral("روضة");
-const QString secondary = QStringLiteral("ثانوي");
+using Stage = std::optional<qint64>;
+const Stage all = std::nullopt;
+const Stage kindergarten = 1;
+const Stage secondary = 4;
+
+// The name the tests write a stage by.
+QString nameOf(Stage stage)
+{
+    if (!stage)
+        return QStringLiteral("الكل");
+    return *stage == 1 ? QStringLiteral("روضة") : QStringLiteral("ثانوي");
+}
 const Failure noCopy = CacheFailure(QStringLiteral("لا يوجد اتصال بالإنترنت، ولم يتم فتح هذه الإحصائية مسبقاً"));
 
 class ScriptedStatsRepository : public StatsRepository {
 public:
-    QCoro::Task<Result<AppStats>> getStats(QString period, QString stage) override
+    QCoro::Task<Result<AppStats>> getStats(QString period, Stage stage) override
     {
-        asked.append(stage + u'|' + period);
+        asked.append(nameOf(stage) + u'|' + period);
         co_return co_await calls.wait();
     }
     GatedCalls<Result<AppStats>> calls;
     QStringList asked;
 };
 
-AppStats statsOf(const QString& stage, qint64 students)
+AppStats statsOf(Stage stage, qint64 students)
 {
     AppStats stats;
     stats.period = year;
-    stats.stage = stage;
+    stats.stageId = stage;
     stats.totalStudents = students;
     return stats;
 }
@@ -38,7 +47,7 @@ AppStats statsOf(const QString& stage, qint64 students)
 QString describe(const StatsState& state)
 {
     if (const auto* loaded = std::get_if<StatsLoaded>(&state))
-        return QStringLiteral("Loaded %1 %2").arg(loaded->stats.stage).arg(loaded->stats.totalStudents);
+        return QStringLiteral("Loaded %1 %2").arg(nameOf(loaded->stats.stageId)).arg(loaded->stats.totalStudents);
     if (const auto* error = std::get_if<StatsError>(&state))
         return QStringLiteral("Error ") + error->message;
     if (std::holds_alternative<StatsLoading>(state))
@@ -56,7 +65,7 @@ struct Fixture {
         QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(),
                          [this] { states.append(describe(bloc->state())); });
     }
-    void fetch(const QString& stage) { bloc->add(FetchStats{year, stage}); }
+    void fetch(Stage stage) { bloc->add(FetchStats{year, stage}); }
     void answer(std::size_t index, Result<AppStats> value)
     {
         repository->calls.answer(index, std::move(value));
@@ -74,7 +83,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.fetch(all);
-        QCOMPARE(f.bloc->lastKey(), all + "|" + year);
+        QCOMPARE(f.bloc->lastKey(), "|" + year);
         f.answer(0, statsOf(all, 40));
         QCOMPARE(f.states, QStringList({"Loading", "Loaded الكل 40"}));
         QCOMPARE(f.repository->asked, QStringList({"الكل|هذا العام"}));
@@ -112,7 +121,7 @@ private Q_SLOTS:
         f.answer(1, statsOf(secondary, 9));
         f.answer(0, statsOf(kindergarten, 5));
         QCOMPARE(f.states, QStringList({"Loading", "Loaded ثانوي 9"}));
-        QCOMPARE(f.bloc->lastKey(), secondary + "|" + year);
+        QCOMPARE(f.bloc->lastKey(), "4|" + year);
     }
 
     void aStaleFailureIsNotShownEither()

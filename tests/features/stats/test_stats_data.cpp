@@ -3,7 +3,6 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/clock.h"
 #include "features/stats/data/datasources/stats_local_data_source_impl.h"
 #include "features/stats/data/datasources/stats_remote_data_source_impl.h"
@@ -87,47 +86,33 @@ private Q_SLOTS:
     void init()
     {
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
     }
     void cleanup()
     {
         Clock::setSource({});
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
     }
 
     void sendsThePeriodAndTheStageId_data()
     {
-        QTest::addColumn<QString>("stage");
+        QTest::addColumn<std::optional<qint64>>("stageId");
         QTest::addColumn<QStringList>("query");
-        QTest::newRow("all stages: period only") << "الكل" << QStringList{"period=هذا العام"};
-        QTest::newRow("secondary from the fixed table") << "ثانوي" << QStringList{"period=هذا العام", "stage_id=4"};
-        QTest::newRow("kindergarten from the fixed table") << "روضة" << QStringList{"period=هذا العام", "stage_id=1"};
-        QTest::newRow("unknown stage: none") << "مسائي" << QStringList{"period=هذا العام"};
+        QTest::newRow("all stages: period only") << std::optional<qint64>() << QStringList{"period=هذا العام"};
+        QTest::newRow("secondary") << std::optional<qint64>(4) << QStringList{"period=هذا العام", "stage_id=4"};
+        QTest::newRow("kindergarten") << std::optional<qint64>(1) << QStringList{"period=هذا العام", "stage_id=1"};
+        QTest::newRow("a stage of the school's own list")
+            << std::optional<qint64>(14) << QStringList{"period=هذا العام", "stage_id=14"};
     }
     void sendsThePeriodAndTheStageId()
     {
-        QFETCH(QString, stage);
+        QFETCH(std::optional<qint64>, stageId);
         QFETCH(QStringList, query);
         Fixture f;
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(200, wrapped(report)));
-        const AppStats stats = runTask(f.remote->getStats(year, stage));
-        QCOMPARE(stats.stage, stage);
+        const AppStats stats = runTask(f.remote->getStats(year, stageId));
+        QCOMPARE(stats.stageId, stageId);
         QCOMPARE(stats.totalStudents, 40);
         QCOMPARE(f.lastQuery(), query);
-    }
-
-    void cachedStagesGiveTheId()
-    {
-        QTemporaryDir dir;
-        auto store = std::make_shared<PreferenceStore>(dir.filePath("preferences.ini"));
-        QVERIFY(runTask(store->setString(AppConstantsManager::stagesKey,
-                                         R"([{"id": 1, "name": "روضة"}, {"id": 14, "name": "ثانوي"}])")));
-        ServiceLocator::instance().registerInstance<PreferenceStore>(store);
-        QCOMPARE(StatsRemoteDataSourceImpl::_getStageId("ثانوي"), std::optional<qint64>(14));
-        // A name the cached list lacks falls back to the fixed table.
-        QCOMPARE(StatsRemoteDataSourceImpl::_getStageId("إعدادي"), std::optional<qint64>(3));
-        QCOMPARE(StatsRemoteDataSourceImpl::_getStageId("الكل"), std::nullopt);
     }
 
     void readsTheAnswer_data()
@@ -146,7 +131,7 @@ private Q_SLOTS:
         QFETCH(qint64, students);
         Fixture f;
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(200, body.toStdString()));
-        QCOMPARE(runTask(f.remote->getStats(year, "الكل")).totalStudents, students);
+        QCOMPARE(runTask(f.remote->getStats(year, std::nullopt)).totalStudents, students);
     }
 
     void failuresBecomeServerExceptions_data()
@@ -166,7 +151,7 @@ private Q_SLOTS:
         Fixture f;
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(status, body.toStdString()));
         try {
-            runTask(f.remote->getStats(year, "الكل"));
+            runTask(f.remote->getStats(year, std::nullopt));
             QFAIL("no exception");
         } catch (const ServerException& error) {
             QCOMPARE(error.message, message);
@@ -177,26 +162,27 @@ private Q_SLOTS:
     {
         Fixture f;
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(200, wrapped(report)));
-        const Result<AppStats> fresh = runTask(f.repository->getStats(year, "مسائي"));
+        const Result<AppStats> fresh = runTask(f.repository->getStats(year, 7));
         QVERIFY(fresh);
-        const QString key = StatsLocalDataSourceImpl::_generateKey(year, "مسائي");
-        QCOMPARE(key, QStringLiteral("stats_cache_هذا العام_مسائي"));
+        const QString key = StatsLocalDataSourceImpl::_generateKey(year, 7);
+        QCOMPARE(key, QStringLiteral("stats_cache_هذا العام_7"));
+        QCOMPARE(StatsLocalDataSourceImpl::_generateKey(year, std::nullopt), QStringLiteral("stats_cache_هذا العام_all"));
         QVERIFY(f.waitForKey(key));
-        QCOMPARE(runTask(f.local->getCachedStats(year, "مسائي")), *fresh);
-        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, "روضة")));
+        QCOMPARE(runTask(f.local->getCachedStats(year, 7)), *fresh);
+        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, 1)));
     }
 
     void theRepositoryFallsBackToTheCopy()
     {
         Fixture f;
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(200, wrapped(report)));
-        const Result<AppStats> fresh = runTask(f.repository->getStats(year, "روضة"));
+        const Result<AppStats> fresh = runTask(f.repository->getStats(year, 1));
         QVERIFY(fresh);
-        QVERIFY(f.waitForKey(StatsLocalDataSourceImpl::_generateKey(year, "روضة")));
+        QVERIFY(f.waitForKey(StatsLocalDataSourceImpl::_generateKey(year, 1)));
 
         f.server.on("GET", "/api/reports/dashboard", FakeResponse::json(500, R"({"message": "تعطل"})"));
-        QCOMPARE(runTask(f.repository->getStats(year, "روضة")), fresh);
-        const Result<AppStats> none = runTask(f.repository->getStats(year, "ثانوي"));
+        QCOMPARE(runTask(f.repository->getStats(year, 1)), fresh);
+        const Result<AppStats> none = runTask(f.repository->getStats(year, 4));
         QVERIFY(!none);
         QCOMPARE(none.error().message, StatsRepositoryImpl::noCopyMessage);
         QVERIFY(none.error().isCache());
@@ -207,13 +193,13 @@ private Q_SLOTS:
         Fixture f;
         auto write = [](QSqlDatabase& db) {
             Sql::exec(db, QStringLiteral("INSERT INTO reports (key, json_data, cached_at) VALUES (?, ?, 1)"),
-                      {StatsLocalDataSourceImpl::_generateKey(year, "روضة"), QStringLiteral("{\"total_students\": \"x\"}")});
+                      {StatsLocalDataSourceImpl::_generateKey(year, 1), QStringLiteral("{\"total_students\": \"x\"}")});
             Sql::exec(db, QStringLiteral("INSERT INTO reports (key, json_data, cached_at) VALUES (?, ?, 1)"),
-                      {StatsLocalDataSourceImpl::_generateKey(year, "ثانوي"), QStringLiteral("not json")});
+                      {StatsLocalDataSourceImpl::_generateKey(year, 4), QStringLiteral("not json")});
         };
         runTask(f.database->run(std::move(write)));
-        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, "روضة")));
-        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, "ثانوي")));
+        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, 1)));
+        QVERIFY_THROWS_EXCEPTION(CacheException, runTask(f.local->getCachedStats(year, 4)));
     }
 
     void keepsTheTwentyNewestCopies()
@@ -229,7 +215,7 @@ private Q_SLOTS:
         const auto write = [&](int i) {
             AppStats stats;
             stats.period = year;
-            stats.stage = QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
+            stats.stageId = i;
             now += 1000;
             runTask(f.local->cacheStats(stats));
         };
@@ -246,9 +232,9 @@ private Q_SLOTS:
         const QStringList keys = f.cachedKeys();
         QCOMPARE(keys.size(), 21);
         QVERIFY(keys.contains("installments_cache"));
-        QVERIFY(!keys.contains(StatsLocalDataSourceImpl::_generateKey(year, "s02")));
-        QVERIFY(keys.contains(StatsLocalDataSourceImpl::_generateKey(year, "s01")));
-        QVERIFY(keys.contains(StatsLocalDataSourceImpl::_generateKey(year, "s21")));
+        QVERIFY(!keys.contains(StatsLocalDataSourceImpl::_generateKey(year, 2)));
+        QVERIFY(keys.contains(StatsLocalDataSourceImpl::_generateKey(year, 1)));
+        QVERIFY(keys.contains(StatsLocalDataSourceImpl::_generateKey(year, 21)));
     }
 
     void copiesWrittenInTheSameMillisecondKeepTheNewest()
@@ -258,12 +244,12 @@ private Q_SLOTS:
         for (int i = 1; i <= 21; ++i) {
             AppStats stats;
             stats.period = year;
-            stats.stage = QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
+            stats.stageId = i;
             runTask(f.local->cacheStats(stats));
         }
         const QStringList keys = f.cachedKeys();
         QCOMPARE(keys.size(), 20);
-        QVERIFY(!keys.contains(StatsLocalDataSourceImpl::_generateKey(year, "s01")));
+        QVERIFY(!keys.contains(StatsLocalDataSourceImpl::_generateKey(year, 1)));
     }
 
     void aFailingCacheWriteStillShowsTheFigures()
@@ -273,9 +259,9 @@ private Q_SLOTS:
         QVERIFY(f.cachedKeys().isEmpty()); // the file is open: the next statement is the write
         DatabaseHelper::failStatement(1);
         auto reset = qScopeGuard([] { DatabaseHelper::failStatement(0); });
-        QVERIFY(runTask(f.repository->getStats(year, "الكل")));
+        QVERIFY(runTask(f.repository->getStats(year, std::nullopt)));
         QTest::qWait(200);
-        QVERIFY(!f.cachedKeys().contains(StatsLocalDataSourceImpl::_generateKey(year, "الكل")));
+        QVERIFY(!f.cachedKeys().contains(StatsLocalDataSourceImpl::_generateKey(year, std::nullopt)));
     }
 };
 

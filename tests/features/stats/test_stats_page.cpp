@@ -1,5 +1,6 @@
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
 #include "features/stats/domain/repositories/stats_repository.h"
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/stats/presentation/widgets/kpi_card.h"
@@ -8,6 +9,8 @@
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/filter_chip.h"
 #include "shared/widgets/pull_to_refresh.h"
+#include "support/async_test.h"
+#include "support/stored_system_lists.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The statistics screen, offscreen, over a repository that answers at once
@@ -25,11 +29,11 @@ namespace {
 
 const QString year = QStringLiteral("هذا العام");
 
-AppStats sampleStats(const QString& stage = QStringLiteral("الكل"))
+AppStats sampleStats(std::optional<qint64> stageId = std::nullopt)
 {
     AppStats stats;
     stats.period = year;
-    stats.stage = stage;
+    stats.stageId = stageId;
     stats.totalStudents = 40;
     stats.collectionRate = 87.9;
     stats.busStudents = 12;
@@ -47,16 +51,25 @@ AppStats sampleStats(const QString& stage = QStringLiteral("الكل"))
 
 class FakeStatsRepository : public StatsRepository {
 public:
-    QCoro::Task<Result<AppStats>> getStats(QString period, QString stage) override
+    // Records the stage asked for by the name of the four fixed stages
+    // ("الكل" for the whole school), and every id.
+    QCoro::Task<Result<AppStats>> getStats(QString period, std::optional<qint64> stageId) override
     {
-        asked.append(stage);
+        QString name = QStringLiteral("الكل");
+        for (const SystemListItem& stage : SystemListFallbacks::stages()) {
+            if (stage.id == stageId)
+                name = stage.name;
+        }
+        asked.append(name);
+        askedIds.append(stageId);
         AppStats answer = stats;
         answer.period = period;
-        answer.stage = stage;
+        answer.stageId = stageId;
         co_return answer;
     }
     AppStats stats = sampleStats();
     QStringList asked;
+    QList<std::optional<qint64>> askedIds;
 };
 
 QStringList kpiValues(const StatsPage& page)
@@ -76,7 +89,7 @@ class TestStatsPage : public QObject {
 
     std::unique_ptr<StatsPage> open(int width = 1280, int height = 900)
     {
-        auto page = std::make_unique<StatsPage>();
+        auto page = std::make_unique<StatsPage>(StoredSystemLists::create());
         page->resize(width, height);
         page->show();
         [&] { QTRY_COMPARE(page->shownArea(), StatsPage::Area::Content); }();
@@ -248,6 +261,21 @@ private Q_SLOTS:
         QTRY_COMPARE(page->distributionTitle(), QStringLiteral("توزيع الطلاب حسب المرحلة"));
         QCOMPARE(m_repository->asked, QStringList({"الكل", "روضة", "الكل"}));
         QCOMPARE(page->selectedStage(), QStringLiteral("الكل"));
+    }
+
+    // The chips are the school's kept stages; a chip asks for its own id.
+    void keptStagesMakeTheChips()
+    {
+        QTemporaryDir dir;
+        auto preferences = std::make_shared<PreferenceStore>(dir.filePath("prefs.ini"));
+        QVERIFY(runTask(preferences->setString(StoredListKeys::stages,
+                                               R"([{"id": 1, "name": "روضة"}, {"id": 14, "name": "ثانوي"}])")));
+        ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
+        auto page = open();
+        QCOMPARE(page->stageChips()->options(), (QStringList{"الكل", "روضة", "ثانوي"}));
+        QTest::mouseClick(page->stageChips()->chip("ثانوي"), Qt::LeftButton);
+        QTRY_COMPARE(m_repository->askedIds, (QList<std::optional<qint64>>{std::nullopt, 14}));
+        QTRY_COMPARE(page->distributionTitle(), QStringLiteral("توزيع الطلاب - ثانوي"));
     }
 
     void pullRefreshesTheStageShown()

@@ -5,7 +5,6 @@
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/add_student/presentation/widgets/birth_date_dialog.h"
 #include "features/add_student/presentation/widgets/choice_tiles.h"
@@ -22,6 +21,7 @@
 #include "shared/widgets/options_sheet.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
+#include "support/stored_system_lists.h"
 #include "support/ui_input.h"
 
 #include <QApplication>
@@ -104,10 +104,10 @@ QStringList namesOf(const FormDropdown* dropdown)
     return names;
 }
 
-// A list id as JSON text (2, "2"), for comparing.
-QString text(const Json& id)
+// A selection as its key ("2"), "none" without one, for comparing.
+QString text(const std::optional<QString>& key)
 {
-    return QString::fromStdString(id.dump());
+    return key.value_or(QStringLiteral("none"));
 }
 
 void pick(FormDropdown* dropdown, int index)
@@ -157,14 +157,13 @@ class TestAddStudentPage : public QObject {
         for (auto it = lists.begin(); it != lists.end(); ++it)
             QVERIFY(runTask(preferences->setString(it.key(), it.value())));
         ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
-        AppConstantsManager::clearMemoryCache();
     }
     // The lists a synchronised office has.
     void storeFullLists()
     {
-        storeLists({{AppConstantsManager::sectorsKey, R"([{"id":3,"name":"المزة"},{"id":4,"name":"كفرسوسة"}])"},
-                    {AppConstantsManager::healthKey, R"([{"id":"healthy","name":"سليم"},{"id":"asthma","name":"ربو"}])"},
-                    {AppConstantsManager::installmentsKey, R"([{"id":1,"name":"دفعة واحدة"},{"id":4,"name":"4 أقساط"}])"}});
+        storeLists({{StoredListKeys::sectors, R"([{"id":3,"name":"المزة"},{"id":4,"name":"كفرسوسة"}])"},
+                    {StoredListKeys::health, R"([{"id":"healthy","name":"سليم"},{"id":"asthma","name":"ربو"}])"},
+                    {StoredListKeys::installments, R"([{"id":1,"name":"دفعة واحدة"},{"id":4,"name":"4 أقساط"}])"}});
     }
 
     // A page in a navigator (as the program shows it), `width` wide.
@@ -178,7 +177,7 @@ class TestAddStudentPage : public QObject {
         shown.navigator = std::make_unique<Navigator>();
         shown.navigator->resize(width, 900);
         shown.navigator->setRoot(new QWidget);
-        shown.page = new AddStudentPage(std::move(student));
+        shown.page = new AddStudentPage(StoredSystemLists::create(), std::move(student));
         shown.navigator->push(shown.page);
         shown.navigator->show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -219,7 +218,6 @@ private Q_SLOTS:
     void init()
     {
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<RecordingRepository>();
         ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
         m_picked.clear();
@@ -238,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"شعبة 1", "شعبة 2"}));
         QCOMPARE(text(page->selected(L::Section)), QString("1"));
         for (L list : {L::Sector, L::Health, L::Installments}) {
-            QVERIFY(page->selected(list).is_null());
+            QVERIFY(!page->selected(list));
             QCOMPARE(page->dropdown(list)->comboBox()->count(), 0);
         }
 
@@ -269,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(text(page->selected(L::Section)), QString("2")); // kept: grade 10 has it too
 
         // Cached sections of a grade replace the fixed ones.
-        storeLists({{AppConstantsManager::sectionsKey,
+        storeLists({{StoredListKeys::sections,
                      R"([{"id":31,"name":"أ","grade_id":11},{"id":32,"name":"ب","grade_id":"11"}])"}});
         pick(page->dropdown(L::Grade), 1); // ثامن
         QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"أ", "ب"}));
@@ -428,11 +426,11 @@ private Q_SLOTS:
         QVERIFY(page->field(F::TransportFees)->isHidden());
         // Section 99 is not one of grade 5's: the first section replaces it.
         QCOMPARE(text(page->selected(L::Grade)), QString("5"));
-        QCOMPARE(text(page->dropdown(L::Section)->displayedId()), QString("1"));
+        QCOMPARE(text(page->dropdown(L::Section)->displayedKey()), QString("1"));
         QCOMPARE(text(page->selected(L::Section)), QString("1"));
         // No sector stored: the first one shows, none is sent.
-        QCOMPARE(text(page->dropdown(L::Sector)->displayedId()), QString("3"));
-        QVERIFY(page->selected(L::Sector).is_null());
+        QCOMPARE(text(page->dropdown(L::Sector)->displayedKey()), QString("3"));
+        QVERIFY(!page->selected(L::Sector));
 
         page->field(F::FirstName)->setText("ليلى المعدلة");
         page->submitButton()->click();
@@ -658,7 +656,7 @@ private Q_SLOTS:
         // A list added there is selectable once the page closes.
         QTest::mouseClick(page->settingsButton(), Qt::LeftButton);
         QCOMPARE(shown.navigator->top()->objectName(), QString("listsAdministration"));
-        storeLists({{AppConstantsManager::sectorsKey, R"([{"id":8,"name":"الميدان"}])"}});
+        storeLists({{StoredListKeys::sectors, R"([{"id":8,"name":"الميدان"}])"}});
         shown.navigator->pop();
         QTRY_COMPARE(text(page->selected(L::Sector)), QString("8"));
         QCOMPARE(namesOf(page->dropdown(L::Sector)), QStringList{"الميدان"});

@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/pages/late_students_page.h"
@@ -19,6 +18,7 @@
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/filter_chip.h"
+#include "support/stored_system_lists.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
 #include "support/ui_input.h"
@@ -161,7 +161,9 @@ class TestLateStudentsPage : public QObject {
 
     std::unique_ptr<LateStudentsPage> newPage(int width = 800, int height = 800)
     {
-        auto page = std::make_unique<LateStudentsPage>(StudentsBloc::create(m_repository));
+        StudentScreens screens;
+        screens.lists = StoredSystemLists::create();
+        auto page = std::make_unique<LateStudentsPage>(StudentsBloc::create(m_repository), screens);
         page->resize(width, height);
         page->show();
         return page;
@@ -194,7 +196,6 @@ private Q_SLOTS:
         m_firstWindow.activateWindow();
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<FakeStudentsRepository>();
         m_repository->students = lateStudents(30);
     }
@@ -225,7 +226,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         auto preferences = std::make_shared<PreferenceStore>(dir.filePath("prefs.ini"));
-        QVERIFY(runTask(preferences->setString(AppConstantsManager::stagesKey,
+        QVERIFY(runTask(preferences->setString(StoredListKeys::stages,
                                                R"([{"id":4,"name":"ثانوي"},{"id":"2","name":"ابتدائي"}])")));
         ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
         auto page = newPage();

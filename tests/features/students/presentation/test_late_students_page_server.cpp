@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
 #include "features/students/data/repositories/students_repository_impl.h"
@@ -117,7 +116,7 @@ private Q_SLOTS:
         m_firstWindow.activateWindow();
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache(); // the four fixed stage tabs
+        // No lists kept: the four fixed stage tabs.
         m_relay.clearRequests();
     }
 

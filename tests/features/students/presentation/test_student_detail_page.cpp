@@ -3,7 +3,6 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
@@ -17,6 +16,7 @@
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
+#include "support/stored_system_lists.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
 #include "support/ui_input.h"
@@ -154,7 +154,8 @@ class TestStudentDetailPage : public QObject {
         shown.navigator->setRoot(new QWidget);
         // The edit form and the statement as the application hands them over.
         StudentScreens screens;
-        screens.editForm = [](const Student& s) { return new AddStudentPage(s); };
+        screens.lists = StoredSystemLists::create();
+        screens.editForm = [lists = screens.lists](const Student& s) { return new AddStudentPage(lists, s); };
         screens.statement = [](const Student& s) { return new StatementPreviewPage(s); };
         shown.page = new StudentDetailPage(student, m_bloc, screens);
         shown.navigator->push(shown.page);
@@ -180,7 +181,6 @@ private Q_SLOTS:
     void init()
     {
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<ScriptedRepository>();
         ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
         m_bloc = StudentsBloc::create(m_repository);
@@ -192,7 +192,6 @@ private Q_SLOTS:
     void cleanup()
     {
         PlatformServices::setInstance(std::make_unique<PlatformServices>());
-        AppConstantsManager::clearMemoryCache();
     }
 
     void figures_data()
@@ -242,7 +241,7 @@ private Q_SLOTS:
         student.discount = discount;
         student.netAmount = netAmount;
         student.paidAmount = paid;
-        const auto content = StudentProfileContent::of(student, {}, {});
+        const auto content = StudentProfileContent::of(student, SystemLists{});
         QCOMPARE(content.financial.at(2).label, QString("الحسم"));
         QCOMPARE(content.financial.at(2).value, discountText);
         QCOMPARE(content.netDueText, netDue);
@@ -298,7 +297,7 @@ private Q_SLOTS:
             student.gender = gender;
         if (!transport.isEmpty())
             student.transportationType = transport;
-        const auto content = StudentProfileContent::of(student, {}, {});
+        const auto content = StudentProfileContent::of(student, SystemLists{});
         QCOMPARE(content.classLine, classLine);
         QCOMPARE(content.chips, chips);
     }
@@ -327,9 +326,9 @@ private Q_SLOTS:
         // The cached lists, as the synchronisation stores them.
         QTemporaryDir dir;
         auto preferences = std::make_shared<PreferenceStore>(dir.filePath("prefs.ini"));
-        QVERIFY(runTask(preferences->setString(AppConstantsManager::healthKey,
+        QVERIFY(runTask(preferences->setString(StoredListKeys::health,
                                                R"([{"id":1,"name":"سليم"},{"id":"2","name":"ربو"}])")));
-        QVERIFY(runTask(preferences->setString(AppConstantsManager::sectorsKey,
+        QVERIFY(runTask(preferences->setString(StoredListKeys::sectors,
                                                R"([{"id":"7","name":"المزة"},{"id":8,"name":"كفرسوسة"}])")));
         ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
 
@@ -340,7 +339,9 @@ private Q_SLOTS:
             student.transportSectorName = sectorName;
         if (sectorId >= 0)
             student.transportSectorId = sectorId;
-        StudentDetailPage page(student, m_bloc);
+        StudentScreens screens;
+        screens.lists = StoredSystemLists::create();
+        StudentDetailPage page(student, m_bloc, screens);
         QCOMPARE(page.content().personal.at(3).value, healthShown);
         QCOMPARE(page.content().personal.at(4).value, sectorShown);
     }

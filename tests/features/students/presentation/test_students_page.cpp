@@ -4,7 +4,6 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/navigator.h"
 #include "core/storage/preference_store.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/constants/app_theme.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/main/presentation/pages/main_layout.h"
@@ -22,6 +21,7 @@
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_search_bar.h"
 #include "shared/widgets/filter_chip.h"
+#include "support/stored_system_lists.h"
 #include "support/async_test.h"
 #include "support/screenshot.h"
 #include "support/ui_input.h"
@@ -192,7 +192,6 @@ private Q_SLOTS:
     void init()
     {
         ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
         m_repository = std::make_shared<FakeStudentsRepository>();
         m_repository->students = sampleStudents(30);
         ServiceLocator::instance().registerInstance<StudentsRepository>(m_repository);
@@ -217,10 +216,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto preferences = std::make_shared<PreferenceStore>(dir.filePath("prefs.ini"));
         if (!cached.isEmpty())
-            QVERIFY(runTask(preferences->setString(AppConstantsManager::stagesKey, cached)));
+            QVERIFY(runTask(preferences->setString(StoredListKeys::stages, cached)));
         ServiceLocator::instance().registerInstance<PreferenceStore>(preferences);
 
-        StudentsPage page(false, m_bloc);
+        StudentScreens screens;
+        screens.lists = StoredSystemLists::create();
+        StudentsPage page(false, m_bloc, screens);
         QStringList names;
         for (const auto& tab : page.stageTabs())
             names.append(tab.name);
@@ -648,7 +649,7 @@ private Q_SLOTS:
         navigator.resize(800, 800);
         // The registration form as the application hands it over.
         StudentScreens screens;
-        screens.registrationForm = [] { return new AddStudentPage(); };
+        screens.registrationForm = [] { return new AddStudentPage(StoredSystemLists::create()); };
         auto* page = new StudentsPage(false, m_bloc, screens);
         navigator.setRoot(page);
         navigator.show();

@@ -8,8 +8,6 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/system_lists/app_constants_manager.h"
-#include "core/system_lists/system_list_fallbacks.h"
 #include "core/utils/logging.h"
 #include "core/utils/responsive.h"
 #include "features/add_student/presentation/bloc/add_student_bloc.h"
@@ -20,6 +18,8 @@
 #include "features/add_student/presentation/widgets/phone_input_filter.h"
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "features/students/domain/repositories/students_repository.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/formatters/number_formats.h"
 #include "shared/formatters/thousands_separator_input_formatter.h"
 #include "shared/widgets/app_header.h"
@@ -89,46 +89,50 @@ std::optional<QString> optionalText(const QString& text)
     return trimmed;
 }
 
-// A list id as a whole number (4 or "4"), or nothing.
-std::optional<qint64> integerId(const Json& id)
+// A selected key as a whole-number id, or nothing.
+std::optional<qint64> integerId(const std::optional<QString>& key)
 {
-    if (id.is_number_integer())
-        return id.get<qint64>();
-    if (id.is_number_unsigned())
-        return qint64(id.get<quint64>());
-    if (id.is_string()) {
-        bool ok = false;
-        const qint64 value = QString::fromStdString(id.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return value;
-    }
-    return std::nullopt;
+    if (!key)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = key->toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-bool containsId(const QList<Json>& items, const Json& id)
+bool containsKey(const QList<FormChoice>& items, const std::optional<QString>& key)
 {
-    if (id.is_null())
+    if (!key)
         return false;
-    for (const Json& item : items)
-        if (FormDropdown::idOf(item) == id)
+    for (const FormChoice& item : items)
+        if (item.key == *key)
             return true;
     return false;
 }
 
-Json firstId(const QList<Json>& items)
+std::optional<QString> firstKey(const QList<FormChoice>& items)
 {
-    return items.isEmpty() ? Json(nullptr) : FormDropdown::idOf(items.constFirst());
+    if (items.isEmpty())
+        return std::nullopt;
+    return items.constFirst().key;
 }
 
-template <typename T>
-Json jsonOf(const std::optional<T>& value)
+std::optional<QString> keyOf(const std::optional<qint64>& id)
 {
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
+    return id ? std::optional<QString>(QString::number(*id)) : std::nullopt;
+}
+
+// A typed list as drop-down choices, the id written as the key.
+template <typename Item>
+QList<FormChoice> choicesOf(const QList<Item>& items)
+{
+    QList<FormChoice> choices;
+    for (const Item& item : items) {
+        if constexpr (std::is_same_v<Item, StatusItem>)
+            choices.append({item.code, item.name});
+        else
+            choices.append({QString::number(item.id), item.name});
+    }
+    return choices;
 }
 
 // Two inputs side by side in one row.
@@ -178,8 +182,10 @@ Navigator* navigatorOf(QWidget* page)
 
 } // namespace
 
-AddStudentPage::AddStudentPage(std::optional<Student> studentToEdit, QWidget* parent)
+AddStudentPage::AddStudentPage(std::shared_ptr<SystemListsRepository> lists, std::optional<Student> studentToEdit,
+                               QWidget* parent)
     : QWidget(parent),
+      m_lists(std::move(lists)),
       m_studentToEdit(std::move(studentToEdit)),
       m_newId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_bloc(AddStudentBloc::create(sl<StudentsRepository>()))
@@ -251,9 +257,9 @@ AddStudentPage::AddStudentPage(std::optional<Student> studentToEdit, QWidget* pa
     if (const std::optional<Student>& s = m_studentToEdit) {
         m_gender = s->gender.value_or(QStringLiteral("male"));
         m_transportType = s->transportationType.value_or(QStringLiteral("bus"));
-        m_selected[List::Sector] = jsonOf(s->transportSectorId);
-        m_selected[List::Health] = jsonOf(s->healthStatus);
-        m_selected[List::Installments] = jsonOf(s->installmentsCount);
+        m_selected[List::Sector] = keyOf(s->transportSectorId);
+        m_selected[List::Health] = s->healthStatus;
+        m_selected[List::Installments] = keyOf(s->installmentsCount);
         for (List list : {List::Sector, List::Health, List::Installments})
             _refreshDropdown(list);
         if (s->localImagePath && QFileInfo(*s->localImagePath).isFile()) {
@@ -283,7 +289,7 @@ AddStudentPage::~AddStudentPage()
 
 const AddStudentState& AddStudentPage::blocState() const { return m_bloc->state(); }
 
-Json AddStudentPage::selected(List list) const { return m_selected.value(list, Json(nullptr)); }
+std::optional<QString> AddStudentPage::selected(List list) const { return m_selected.value(list); }
 
 std::optional<QString> AddStudentPage::phoneVal(const QString& text)
 {
@@ -322,8 +328,8 @@ FormDropdown* AddStudentPage::_dropdownMap(List list, const QString& label)
 {
     auto* dropdown = new FormDropdown(label);
     m_dropdowns.insert(list, dropdown);
-    connect(dropdown, &FormDropdown::picked, this, [this, list](const Json& id) {
-        m_selected[list] = id;
+    connect(dropdown, &FormDropdown::picked, this, [this, list](const QString& key) {
+        m_selected[list] = key;
         if (list == List::Stage)
             _updateGradesList();
         else if (list == List::Grade)
@@ -462,45 +468,47 @@ bool AddStudentPage::eventFilter(QObject* watched, QEvent* event)
 
 void AddStudentPage::_loadDynamicData()
 {
-    QList<Json> stages = AppConstantsManager::stages();
-    if (stages.isEmpty())
-        stages = SystemListFallbacks::stages();
+    const SystemLists kept = _keptLists();
+    const QList<FormChoice> stages = choicesOf(SystemListFallbacks::stagesOf(kept));
     m_items[List::Stage] = stages;
     if (const std::optional<Student>& s = m_studentToEdit) {
-        m_selected[List::Stage] = s->stageId;
-        m_selected[List::Grade] = s->gradeId;
-        m_selected[List::Section] = jsonOf(s->sectionId);
+        m_selected[List::Stage] = QString::number(s->stageId);
+        m_selected[List::Grade] = QString::number(s->gradeId);
+        m_selected[List::Section] = keyOf(s->sectionId);
     } else {
-        m_selected[List::Stage] = firstId(stages);
+        m_selected[List::Stage] = firstKey(stages);
     }
     _refreshDropdown(List::Stage);
     _updateGradesList();
 
-    m_items[List::Sector] = AppConstantsManager::sectors();
-    m_items[List::Health] = AppConstantsManager::healthStatuses();
-    m_items[List::Installments] = AppConstantsManager::installmentsOptions();
+    m_items[List::Sector] = choicesOf(kept.sectors);
+    m_items[List::Health] = choicesOf(kept.healthStatuses);
+    m_items[List::Installments] = choicesOf(kept.installmentOptions);
     for (List list : {List::Sector, List::Health, List::Installments}) {
         if (!isEdit())
-            m_selected[list] = firstId(m_items[list]);
+            m_selected[list] = firstKey(m_items[list]);
         _refreshDropdown(list);
     }
 }
 
+SystemLists AddStudentPage::_keptLists() const
+{
+    return m_lists ? m_lists->lists() : SystemLists{};
+}
+
 void AddStudentPage::_updateGradesList()
 {
-    const Json stage = selected(List::Stage);
-    if (!stage.is_null()) {
-        QList<Json> grades = AppConstantsManager::getGradesByStage(stage);
-        if (grades.isEmpty()) {
-            if (const std::optional<qint64> id = integerId(stage))
-                grades = SystemListFallbacks::gradesOfStage(*id);
-        }
+    if (const std::optional<qint64> stage = integerId(selected(List::Stage))) {
+        QList<GradeItem> gradesOfStage = _keptLists().gradesOfStage(*stage);
+        if (gradesOfStage.isEmpty())
+            gradesOfStage = SystemListFallbacks::gradesOfStage(*stage);
+        const QList<FormChoice> grades = choicesOf(gradesOfStage);
         m_items[List::Grade] = grades;
         // A stage without any grade leaves no grade selected: the grade
         // drop-down is empty and reports "مطلوب" until another stage is
         // chosen.
-        if (!containsId(grades, selected(List::Grade)))
-            m_selected[List::Grade] = firstId(grades);
+        if (!containsKey(grades, selected(List::Grade)))
+            m_selected[List::Grade] = firstKey(grades);
         _refreshDropdown(List::Grade);
     }
     _updateSectionsList();
@@ -508,20 +516,21 @@ void AddStudentPage::_updateGradesList()
 
 void AddStudentPage::_updateSectionsList()
 {
-    const Json grade = selected(List::Grade);
-    if (grade.is_null()) {
+    const std::optional<qint64> grade = integerId(selected(List::Grade));
+    if (!grade) {
         // No grade, no sections: nothing of another grade stays selectable.
         m_items[List::Section] = {};
-        m_selected[List::Section] = nullptr;
+        m_selected[List::Section] = std::nullopt;
         _refreshDropdown(List::Section);
         return;
     }
-    QList<Json> sections = AppConstantsManager::getSectionsByGrade(grade);
-    if (sections.isEmpty())
-        sections = SystemListFallbacks::sections();
+    QList<SectionItem> sectionsOfGrade = _keptLists().sectionsOfGrade(*grade);
+    if (sectionsOfGrade.isEmpty())
+        sectionsOfGrade = SystemListFallbacks::sections();
+    const QList<FormChoice> sections = choicesOf(sectionsOfGrade);
     m_items[List::Section] = sections;
-    if (!containsId(sections, selected(List::Section)))
-        m_selected[List::Section] = firstId(sections);
+    if (!containsKey(sections, selected(List::Section)))
+        m_selected[List::Section] = firstKey(sections);
     _refreshDropdown(List::Section);
 }
 
@@ -686,13 +695,12 @@ Student AddStudentPage::_buildStudent() const
     s.lastName = field(Field::LastName)->text().trimmed();
     s.stageId = integerId(selected(List::Stage)).value_or(1);
     s.gradeId = integerId(selected(List::Grade)).value_or(1);
-    const Json section = selected(List::Section);
+    const std::optional<QString> section = selected(List::Section);
     s.sectionId = integerId(section);
-    if (!section.is_null()) {
-        for (const Json& item : m_items.value(List::Section)) {
-            if (FormDropdown::idOf(item) == section) {
-                const auto name = item.find("name");
-                s.sectionName = name != item.end() ? AppConstantsManager::idText(*name) : QString();
+    if (section) {
+        for (const FormChoice& item : m_items.value(List::Section)) {
+            if (item.key == *section) {
+                s.sectionName = item.name;
                 break;
             }
         }
@@ -711,9 +719,7 @@ Student AddStudentPage::_buildStudent() const
     s.gender = m_gender;
     s.transportationType = m_transportType;
     s.transportSectorId = integerId(selected(List::Sector));
-    const Json health = selected(List::Health);
-    if (!health.is_null())
-        s.healthStatus = AppConstantsManager::idText(health);
+    s.healthStatus = selected(List::Health);
     s.installmentsCount = integerId(selected(List::Installments)).value_or(1);
     s.baseFee = parseNumber(field(Field::BaseAmount)->text());
     s.transportFee = parseNumber(field(Field::TransportFees)->text());

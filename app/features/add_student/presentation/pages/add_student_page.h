@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/network/json.h"
 #include "features/add_student/presentation/bloc/add_student_state.h"
 #include "features/students/domain/entities/student.h"
+#include "features/system_lists/domain/entities/system_lists.h"
+#include "shared/widgets/form_dropdown.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -18,10 +19,10 @@ class AppHeaderButton;
 class ChoiceTiles;
 class CustomButton;
 class CustomTextField;
-class FormDropdown;
 class FormSection;
 class PhotoSquare;
 class QGridLayout;
+class SystemListsRepository;
 
 // The form that registers a new student, or with `studentToEdit` edits an
 // existing one: personal, contact, academic and financial data and an
@@ -49,7 +50,9 @@ public:
     };
     enum class List { Sector, Health, Stage, Grade, Section, Installments };
 
-    explicit AddStudentPage(std::optional<Student> studentToEdit = std::nullopt, QWidget* parent = nullptr);
+    // `lists`: the school's system lists the drop-downs offer.
+    explicit AddStudentPage(std::shared_ptr<SystemListsRepository> lists,
+                            std::optional<Student> studentToEdit = std::nullopt, QWidget* parent = nullptr);
     ~AddStudentPage() override;
 
     bool isEdit() const { return m_studentToEdit.has_value(); }
@@ -73,8 +76,9 @@ public:
     bool hasDiscount() const { return m_hasDiscount; }
     const AddStudentState& blocState() const;
     QString imageFile() const { return m_imageFile; }
-    // What the selections hold (null: nothing selected).
-    Json selected(List list) const;
+    // What the selections hold: the chosen entry's id as text (nothing:
+    // nothing selected).
+    std::optional<QString> selected(List list) const;
 
     // Asks for a photo from the gallery (file dialog) or the camera, and
     // uses the one chosen.
@@ -106,6 +110,8 @@ private:
     FormDropdown* _dropdownMap(List list, const QString& label);
     void _refreshDropdown(List list);
 
+    // The lists as kept now: each choice of a stage or grade reads them again.
+    SystemLists _keptLists() const;
     void _updateGradesList();
     void _updateSectionsList();
     void _onDiscountChanged();
@@ -116,14 +122,15 @@ private:
     void _applyWindowClass();
     void _close();
 
+    std::shared_ptr<SystemListsRepository> m_lists;
     std::optional<Student> m_studentToEdit;
     QString m_newId; // the id of a new registration, fixed for this opening
     std::shared_ptr<AddStudentBloc> m_bloc;
 
     QMap<Field, CustomTextField*> m_fields;
     QMap<List, FormDropdown*> m_dropdowns;
-    QMap<List, QList<Json>> m_items;
-    QMap<List, Json> m_selected;
+    QMap<List, QList<FormChoice>> m_items;
+    QMap<List, std::optional<QString>> m_selected;
     QString m_gender = QStringLiteral("male");
     QString m_transportType = QStringLiteral("bus");
     bool m_hasDiscount = false;

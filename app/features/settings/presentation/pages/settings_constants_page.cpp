@@ -1,14 +1,11 @@
 #include "features/settings/presentation/pages/settings_constants_page.h"
 
 #include "core/constants/app_colors.h"
-#include "core/di/service_locator.h"
 #include "core/platform/dialog_wait.h"
 #include "core/routes/navigator.h"
-#include "core/system_lists/app_constants_manager.h"
-#include "core/system_lists/system_list_fallbacks.h"
-#include "core/utils/json_text.h"
 #include "core/utils/responsive.h"
-#include "features/settings/domain/repositories/system_lists_repository.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "features/settings/presentation/widgets/add_list_entry_dialog.h"
 #include "features/settings/presentation/widgets/confirm_dialog.h"
 #include "features/settings/presentation/widgets/system_list_card.h"
@@ -24,19 +21,40 @@
 
 namespace {
 
-std::optional<SystemListsRepository::EditableList> editableList(const QString& title)
+std::optional<SystemListsRepository::EditableList> editableList(SettingsConstantsPage::Card card)
 {
-    if (title == SettingsConstantsPage::sectionsTitle)
+    if (card == SettingsConstantsPage::Card::Sections)
         return SystemListsRepository::EditableList::Sections;
-    if (title == SettingsConstantsPage::sectorsTitle)
+    if (card == SettingsConstantsPage::Card::Sectors)
         return SystemListsRepository::EditableList::Sectors;
     return std::nullopt;
 }
 
+std::optional<qint64> wholeNumber(const QString& key)
+{
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// A typed list as the entries of a card, the id written as the key.
+template <typename Item>
+QList<FormChoice> entriesOf(const QList<Item>& items)
+{
+    QList<FormChoice> entries;
+    for (const Item& item : items) {
+        if constexpr (std::is_same_v<Item, StatusItem>)
+            entries.append({item.code, item.name});
+        else
+            entries.append({QString::number(item.id), item.name});
+    }
+    return entries;
+}
+
 } // namespace
 
-SettingsConstantsPage::SettingsConstantsPage(QWidget* parent)
-    : QWidget(parent), m_repository(sl<SystemListsRepository>())
+SettingsConstantsPage::SettingsConstantsPage(std::shared_ptr<SystemListsRepository> repository, QWidget* parent)
+    : QWidget(parent), m_repository(std::move(repository))
 {
     setObjectName(QStringLiteral("settingsConstantsPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -78,26 +96,21 @@ SettingsConstantsPage::SettingsConstantsPage(QWidget* parent)
     layout->addWidget(scroll, 1);
 
     _loadData();
+    // A synchronisation made elsewhere (the sign-in's) shows here too.
+    if (m_repository)
+        connect(m_repository.get(), &SystemListsRepository::changed, this, &SettingsConstantsPage::_loadData);
 }
 
-QList<Json> SettingsConstantsPage::gradeChoices(const QList<Json>& grades, const QList<Json>& phases)
+QList<FormChoice> SettingsConstantsPage::gradeChoices(const SystemLists& lists)
 {
-    if (grades.isEmpty())
-        return SystemListFallbacks::gradeChoices();
-    QList<Json> choices;
-    for (const Json& grade : grades) {
-        QString name = jsonText(jsonMember(grade, "name"));
-        const Json& stageId = jsonMember(grade, "stage_id");
-        if (!stageId.is_null()) {
-            const QString stageText = AppConstantsManager::idText(stageId);
-            for (const Json& phase : phases) {
-                if (AppConstantsManager::idText(jsonMember(phase, "id")) == stageText) {
-                    name += QStringLiteral(" - ") + jsonText(jsonMember(phase, "name"));
-                    break;
-                }
-            }
-        }
-        choices.append(Json{{"id", jsonMember(grade, "id")}, {"name", name.toStdString()}});
+    if (lists.grades.isEmpty())
+        return entriesOf(SystemListFallbacks::gradeChoices());
+    QList<FormChoice> choices;
+    for (const GradeItem& grade : lists.grades) {
+        QString name = grade.name;
+        if (const std::optional<QString> stage = lists.stageName(grade.stageId))
+            name += QStringLiteral(" - ") + *stage;
+        choices.append({QString::number(grade.id), name});
     }
     return choices;
 }
@@ -117,7 +130,7 @@ SystemListCard* SettingsConstantsPage::_listSection(Card which, const QString& t
     auto* card = new SystemListCard(title, AppIcon(icon), editable);
     m_cards[std::size_t(which)] = card;
     if (editable) {
-        connect(card, &SystemListCard::addRequested, this, [this, title] { _showAddDialog(title); });
+        connect(card, &SystemListCard::addRequested, this, [this, which, title] { _showAddDialog(which, title); });
         connect(card, &SystemListCard::deleteRequested, this, [this, card](int row) { _confirmDelete(card, row); });
     }
     return card;
@@ -125,22 +138,16 @@ SystemListCard* SettingsConstantsPage::_listSection(Card which, const QString& t
 
 void SettingsConstantsPage::_loadData()
 {
-    phases = AppConstantsManager::stages();
-    grades = AppConstantsManager::allGrades();
-    sections = AppConstantsManager::allSections();
-    sectors = AppConstantsManager::sectors();
-    studentStatuses = AppConstantsManager::academicStatuses();
-    installments = AppConstantsManager::installmentsOptions();
-    healthStatuses = AppConstantsManager::healthStatuses();
-    m_availableGradesForDropdown = gradeChoices(grades, phases);
+    const SystemLists lists = m_repository ? m_repository->lists() : SystemLists{};
+    m_availableGradesForDropdown = gradeChoices(lists);
 
-    card(Card::Phases)->setEntries(phases);
-    card(Card::Grades)->setEntries(grades);
-    card(Card::Sections)->setEntries(sections);
-    card(Card::Sectors)->setEntries(sectors);
-    card(Card::StudentStatuses)->setEntries(studentStatuses);
-    card(Card::Installments)->setEntries(installments);
-    card(Card::HealthStatuses)->setEntries(healthStatuses);
+    card(Card::Phases)->setEntries(entriesOf(lists.stages));
+    card(Card::Grades)->setEntries(entriesOf(lists.grades));
+    card(Card::Sections)->setEntries(entriesOf(lists.sections));
+    card(Card::Sectors)->setEntries(entriesOf(lists.sectors));
+    card(Card::StudentStatuses)->setEntries(entriesOf(lists.academicStatuses));
+    card(Card::Installments)->setEntries(entriesOf(lists.installmentOptions));
+    card(Card::HealthStatuses)->setEntries(entriesOf(lists.healthStatuses));
 }
 
 void SettingsConstantsPage::keyPressEvent(QKeyEvent* event)
@@ -169,39 +176,41 @@ void SettingsConstantsPage::_close()
         navigator->remove(this);
 }
 
-void SettingsConstantsPage::_showAddDialog(const QString& listTitle)
+void SettingsConstantsPage::_showAddDialog(Card which, const QString& listTitle)
 {
     if (m_addDialog)
         return;
-    auto* dialog = new AddListEntryDialog(listTitle, listTitle == sectionsTitle, m_availableGradesForDropdown, this);
+    auto* dialog = new AddListEntryDialog(listTitle, which == Card::Sections, m_availableGradesForDropdown, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<AddListEntryDialog> guard(dialog);
     connect(dialog, &AddListEntryDialog::saveRequested, this,
-            [this, guard](const QString& name, const Json& gradeId) { _save(guard, name, gradeId); });
+            [this, which, guard](const QString& name, std::optional<qint64> gradeId) {
+                _save(which, guard, name, gradeId);
+            });
     m_addDialog = dialog;
     dialog->open();
 }
 
-QCoro::Task<> SettingsConstantsPage::_save(QPointer<AddListEntryDialog> dialog, QString name, Json gradeId)
+QCoro::Task<> SettingsConstantsPage::_save(Card which, QPointer<AddListEntryDialog> dialog, QString name,
+                                           std::optional<qint64> gradeId)
 {
     if (!dialog || dialog->isBusy())
         co_return;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    const QString listTitle = dialog->listTitle();
-    if (listTitle == sectionsTitle && gradeId.is_null()) {
+    if (which == Card::Sections && !gradeId) {
         showAppNotification(this, QStringLiteral("الرجاء اختيار الصف أولاً"), AppNotificationType::error);
         co_return;
     }
-    const auto list = editableList(listTitle);
+    const auto list = editableList(which);
     if (!list)
         co_return; // only sections and sectors change on the server
     dialog->setBusy(true);
     QPointer<SettingsConstantsPage> self(this);
     const std::shared_ptr<SystemListsRepository> repository = m_repository;
-    const Result<Unit> result = co_await repository->addEntry(*list, trimmed, gradeId);
+    const Result<Unit> result = co_await repository->addEntry(*list, trimmed, gradeId.value_or(0));
     if (!self || !dialog)
         co_return;
     dialog->setBusy(false);
@@ -220,8 +229,8 @@ QCoro::Task<> SettingsConstantsPage::_confirmDelete(SystemListCard* card, int ro
         card->keepRow();
         co_return;
     }
-    const Json entry = card->entries().at(row);
-    const QString name = jsonText(jsonMember(entry, "name"));
+    const FormChoice entry = card->entries().at(row);
+    const QString name = entry.name;
     auto* dialog = new ConfirmDialog(QStringLiteral("تأكيد الحذف"),
                                      QStringLiteral("هل أنت متأكد من حذف \"") + name + QStringLiteral("\"؟"),
                                      QStringLiteral("حذف الآن"), AppColors::error, this);
@@ -241,27 +250,25 @@ QCoro::Task<> SettingsConstantsPage::_confirmDelete(SystemListCard* card, int ro
         co_return;
     }
     // The row asked about, even if the lists were read again meanwhile.
-    const QString idText = AppConstantsManager::idText(jsonMember(entry, "id"));
-    const QList<Json> shown = card->entries();
+    const QList<FormChoice> shown = card->entries();
     for (int i = 0; i < shown.size(); ++i) {
-        if (AppConstantsManager::idText(jsonMember(shown.at(i), "id")) == idText) {
+        if (shown.at(i).key == entry.key) {
             card->removeRow(i);
             break;
         }
     }
-    _removeItemViaApi(card->title(), jsonMember(entry, "id"));
+    _removeItemViaApi(cardOf(card), entry.key);
 }
 
-QCoro::Task<> SettingsConstantsPage::_removeItemViaApi(QString listTitle, Json id)
+QCoro::Task<> SettingsConstantsPage::_removeItemViaApi(std::optional<Card> which, QString key)
 {
-    const auto list = editableList(listTitle);
-    bool ok = false;
-    const qint64 number = AppConstantsManager::idText(id).toLongLong(&ok);
+    const auto list = which ? editableList(*which) : std::nullopt;
+    const std::optional<qint64> id = wholeNumber(key);
     QPointer<SettingsConstantsPage> self(this);
     bool removed = false;
-    if (list && ok) {
+    if (list && id) {
         const std::shared_ptr<SystemListsRepository> repository = m_repository;
-        removed = bool(co_await repository->removeEntry(*list, number));
+        removed = bool(co_await repository->removeEntry(*list, *id));
     }
     if (!self)
         co_return;
@@ -272,6 +279,15 @@ QCoro::Task<> SettingsConstantsPage::_removeItemViaApi(QString listTitle, Json i
         showAppNotification(this, QStringLiteral("فشل الحذف من السيرفر"), AppNotificationType::error);
 }
 
+std::optional<SettingsConstantsPage::Card> SettingsConstantsPage::cardOf(const SystemListCard* card) const
+{
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        if (m_cards[i] == card)
+            return Card(i);
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<> SettingsConstantsPage::_syncData()
 {
     if (m_syncing)
@@ -280,7 +296,7 @@ QCoro::Task<> SettingsConstantsPage::_syncData()
     m_syncButton->setBusy(true);
     QPointer<SettingsConstantsPage> self(this);
     const std::shared_ptr<SystemListsRepository> repository = m_repository;
-    const Result<Unit> result = co_await repository->syncSystemConstants();
+    const Result<Unit> result = co_await repository->synchronise();
     if (!self)
         co_return;
     if (result) {

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AddListEntryDialog::AddListEntryDialog(const QString& listTitle, bool withGrades, const QList<Json>& gradeChoices,
+AddListEntryDialog::AddListEntryDialog(const QString& listTitle, bool withGrades, const QList<FormChoice>& gradeChoices,
                                        QWidget* parent)
-    : QDialog(parent), m_listTitle(listTitle), m_gradeId(nullptr)
+    : QDialog(parent), m_listTitle(listTitle)
 {
     SettingsDialogStyle::apply(this, QStringLiteral("addListEntryDialog"));
     const QString title = QStringLiteral("إضافة ") + listTitle;
@@ -32,10 +32,15 @@ AddListEntryDialog::AddListEntryDialog(const QString& listTitle, bool withGrades
     layout->addWidget(m_name);
 
     if (withGrades && !gradeChoices.isEmpty()) {
-        m_gradeId = FormDropdown::idOf(gradeChoices.first());
+        const auto idOf = [](const QString& key) {
+            bool ok = false;
+            const qint64 id = key.toLongLong(&ok);
+            return ok ? std::optional<qint64>(id) : std::nullopt;
+        };
+        m_gradeId = idOf(gradeChoices.first().key);
         m_grades = new FormDropdown(QStringLiteral("اختر الصف التابعة له *"), this);
-        m_grades->setItems(gradeChoices, m_gradeId);
-        connect(m_grades, &FormDropdown::picked, this, [this](const Json& id) { m_gradeId = id; });
+        m_grades->setItems(gradeChoices, gradeChoices.first().key);
+        connect(m_grades, &FormDropdown::picked, this, [this, idOf](const QString& key) { m_gradeId = idOf(key); });
         layout->addWidget(m_grades);
     }
 

@@ -2,7 +2,6 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
-#include "core/utils/json_text.h"
 #include "shared/widgets/swipe_to_delete.h"
 
 #include <QAbstractButton>
@@ -244,13 +243,13 @@ SystemListCard::SystemListCard(const QString& title, AppIcon icon, bool editable
     _updateHeights();
 }
 
-void SystemListCard::setEntries(const QList<Json>& entries)
+void SystemListCard::setEntries(const QList<FormChoice>& entries)
 {
     m_entries = entries;
     m_swipe->finish();
     m_model->clear();
-    for (const Json& entry : entries) {
-        auto* item = new QStandardItem(jsonText(jsonMember(entry, "name")));
+    for (const FormChoice& entry : entries) {
+        auto* item = new QStandardItem(entry.name);
         item->setToolTip(item->text());
         m_model->appendRow(item);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/json.h"
+#include "shared/widgets/form_choice.h"
 #include "shared/widgets/app_icons.h"
 
 #include <QFrame>
@@ -35,8 +35,8 @@ public:
     QString title() const { return m_title; }
     bool isEditable() const { return m_editable; }
 
-    void setEntries(const QList<Json>& entries);
-    QList<Json> entries() const { return m_entries; }
+    void setEntries(const QList<FormChoice>& entries);
+    QList<FormChoice> entries() const { return m_entries; }
     // The names shown, in order.
     QStringList shownNames() const;
 
@@ -67,7 +67,7 @@ private:
     QString m_title;
     bool m_editable;
     bool m_expanded = false;
-    QList<Json> m_entries;
+    QList<FormChoice> m_entries;
     QAbstractButton* m_headerButton = nullptr;
     QWidget* m_body = nullptr;
     QLabel* m_empty = nullptr;

@@ -12,7 +12,7 @@ public:
     // Keeps `stats` under its period and stage, then prunes old copies.
     virtual QCoro::Task<> cacheStats(AppStats stats) = 0;
     // The copy kept for the filter; throws CacheException without one.
-    virtual QCoro::Task<AppStats> getCachedStats(QString period, QString stage) = 0;
+    virtual QCoro::Task<AppStats> getCachedStats(QString period, std::optional<qint64> stageId) = 0;
     // Keeps the newest copies only; never fails.
     virtual QCoro::Task<> pruneOldStatsCacheEntries() = 0;
 };

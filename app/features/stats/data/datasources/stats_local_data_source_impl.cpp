@@ -19,14 +19,14 @@ StatsLocalDataSourceImpl::StatsLocalDataSourceImpl(std::shared_ptr<DatabaseHelpe
 {
 }
 
-QString StatsLocalDataSourceImpl::_generateKey(const QString& period, const QString& stage)
+QString StatsLocalDataSourceImpl::_generateKey(const QString& period, std::optional<qint64> stageId)
 {
-    return QStringLiteral("stats_cache_") + period + u'_' + stage;
+    return QStringLiteral("stats_cache_") + period + u'_' + (stageId ? QString::number(*stageId) : QStringLiteral("all"));
 }
 
 QCoro::Task<> StatsLocalDataSourceImpl::cacheStats(AppStats stats)
 {
-    const QString key = _generateKey(stats.period, stats.stage);
+    const QString key = _generateKey(stats.period, stats.stageId);
     const QString json =
         QString::fromStdString(stats.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
     const qint64 cachedAt = Clock::now().toMSecsSinceEpoch();
@@ -60,9 +60,9 @@ QCoro::Task<> StatsLocalDataSourceImpl::pruneOldStatsCacheEntries()
     }
 }
 
-QCoro::Task<AppStats> StatsLocalDataSourceImpl::getCachedStats(QString period, QString stage)
+QCoro::Task<AppStats> StatsLocalDataSourceImpl::getCachedStats(QString period, std::optional<qint64> stageId)
 {
-    const QString key = _generateKey(period, stage);
+    const QString key = _generateKey(period, stageId);
     auto read = [key](QSqlDatabase& db) -> std::optional<QByteArray> {
         QSqlQuery query =
             Sql::exec(db, QStringLiteral("SELECT CAST(json_data AS BLOB) FROM reports WHERE key = ? LIMIT 1"), {key});
@@ -80,7 +80,7 @@ QCoro::Task<AppStats> StatsLocalDataSourceImpl::getCachedStats(QString period, Q
         throw CacheException(cacheReadMessage);
     const Json json = Json::parse(row->cbegin(), row->cend(), nullptr, false);
     try {
-        co_return AppStats::fromJson(json, period, stage);
+        co_return AppStats::fromJson(json, period, stageId);
     } catch (const AppStatsFormatException& error) {
         qCWarning(lcStats).noquote() << "⚠️ [Stats] a kept copy is unreadable:" << error.what();
     }

@@ -18,11 +18,12 @@ public:
     explicit StatsLocalDataSourceImpl(std::shared_ptr<DatabaseHelper> database);
 
     QCoro::Task<> cacheStats(AppStats stats) override;
-    QCoro::Task<AppStats> getCachedStats(QString period, QString stage) override;
+    QCoro::Task<AppStats> getCachedStats(QString period, std::optional<qint64> stageId) override;
     QCoro::Task<> pruneOldStatsCacheEntries() override;
 
-    // "stats_cache_" + period + "_" + stage.
-    static QString _generateKey(const QString& period, const QString& stage);
+    // "stats_cache_" + period + "_" + the stage id ("all" for the whole
+    // school).
+    static QString _generateKey(const QString& period, std::optional<qint64> stageId);
 
 private:
     std::shared_ptr<DatabaseHelper> m_database;

@@ -10,5 +10,5 @@ class StatsRemoteDataSource {
 public:
     virtual ~StatsRemoteDataSource() = default;
 
-    virtual QCoro::Task<AppStats> getStats(QString period, QString stage) = 0;
+    virtual QCoro::Task<AppStats> getStats(QString period, std::optional<qint64> stageId) = 0;
 };

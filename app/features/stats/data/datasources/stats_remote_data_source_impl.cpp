@@ -4,14 +4,11 @@
 
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/json_text.h"
-#include "features/students/domain/entities/educational_stage.h"
 
 namespace {
 
 const QString fetchErrorMessage = QStringLiteral("خطأ في جلب الإحصائيات من الخادم");
-const QString allStages = QStringLiteral("الكل");
 
 } // namespace
 
@@ -20,47 +17,27 @@ StatsRemoteDataSourceImpl::StatsRemoteDataSourceImpl(std::shared_ptr<HttpClient>
 {
 }
 
-std::optional<qint64> StatsRemoteDataSourceImpl::_getStageId(const QString& stage)
-{
-    if (stage == allStages)
-        return std::nullopt;
-    for (const Json& cached : AppConstantsManager::stages()) {
-        if (!cached.is_object() || jsonText(jsonMember(cached, "name")) != stage)
-            continue;
-        const Json& id = jsonMember(cached, "id");
-        if (id.is_null())
-            return std::nullopt;
-        if (!id.is_number_integer())
-            throw AppStatsFormatException("a cached stage id is not a whole number");
-        return id.get<qint64>();
-    }
-    for (const EducationalStage& known : educationalStages()) {
-        if (known.name == stage)
-            return known.id;
-    }
-    return std::nullopt;
-}
-
-AppStats StatsRemoteDataSourceImpl::readAnswer(const Json& body, const QString& period, const QString& stage)
+AppStats StatsRemoteDataSourceImpl::readAnswer(const Json& body, const QString& period,
+                                               std::optional<qint64> stageId)
 {
     const Json& data = jsonMember(body, "data");
     const Json& payload = data.is_null() ? body : data;
     if (!payload.is_object())
         throw ServerException(fetchErrorMessage);
-    return AppStats::fromJson(payload, period, stage);
+    return AppStats::fromJson(payload, period, stageId);
 }
 
-QCoro::Task<AppStats> StatsRemoteDataSourceImpl::getStats(QString period, QString stage)
+QCoro::Task<AppStats> StatsRemoteDataSourceImpl::getStats(QString period, std::optional<qint64> stageId)
 {
     HttpRequest request;
     request.method = "GET";
     request.path = QStringLiteral("/api/reports/dashboard");
     request.query.append({QStringLiteral("period"), period});
-    if (const std::optional<qint64> stageId = _getStageId(stage))
+    if (stageId)
         request.query.append({QStringLiteral("stage_id"), QString::number(*stageId)});
 
     const HttpResponse response = co_await _call(std::move(request));
-    co_return readAnswer(response.body, period, stage);
+    co_return readAnswer(response.body, period, stageId);
 }
 
 QCoro::Task<HttpResponse> StatsRemoteDataSourceImpl::_call(HttpRequest request)

@@ -16,18 +16,12 @@ public:
 
     // GET "/api/reports/dashboard" with "period" and, for one stage,
     // "stage_id"; the report under "data", or the body itself.
-    QCoro::Task<AppStats> getStats(QString period, QString stage) override;
-
-    // The id sent for a stage name: none for "الكل"; else the id of the
-    // cached stage of that name; else the fixed table of the four stages;
-    // else none. Throws AppStatsFormatException when the cached stage's id
-    // is not a whole number.
-    static std::optional<qint64> _getStageId(const QString& stage);
+    QCoro::Task<AppStats> getStats(QString period, std::optional<qint64> stageId) override;
 
     // Reads a report answer's body (apart from the request, for the tests
     // and the fuzzer): "data" when it is there and not null, else the body;
     // throws ServerException when that is not an object.
-    static AppStats readAnswer(const Json& body, const QString& period, const QString& stage);
+    static AppStats readAnswer(const Json& body, const QString& period, std::optional<qint64> stageId);
 
 private:
     // Sends the request; a failed request becomes ServerException with the

@@ -27,17 +27,17 @@ StatsRepositoryImpl::StatsRepositoryImpl(std::shared_ptr<StatsRemoteDataSource> 
 {
 }
 
-QCoro::Task<Result<AppStats>> StatsRepositoryImpl::getStats(QString period, QString stage)
+QCoro::Task<Result<AppStats>> StatsRepositoryImpl::getStats(QString period, std::optional<qint64> stageId)
 {
     try {
-        AppStats fresh = co_await m_remote->getStats(period, stage);
+        AppStats fresh = co_await m_remote->getStats(period, stageId);
         cacheInBackground(m_local, fresh);
         co_return fresh;
     } catch (...) {
         // The server's message is not passed on: the kept copy is shown.
     }
     try {
-        co_return co_await m_local->getCachedStats(period, stage);
+        co_return co_await m_local->getCachedStats(period, stageId);
     } catch (const std::exception& error) {
         qCInfo(lcStats).noquote() << "ℹ️ [Stats] no kept copy:" << error.what();
     }

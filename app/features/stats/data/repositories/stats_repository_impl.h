@@ -15,7 +15,7 @@ public:
 
     StatsRepositoryImpl(std::shared_ptr<StatsRemoteDataSource> remote, std::shared_ptr<StatsLocalDataSource> local);
 
-    QCoro::Task<Result<AppStats>> getStats(QString period, QString stage) override;
+    QCoro::Task<Result<AppStats>> getStats(QString period, std::optional<qint64> stageId) override;
 
 private:
     std::shared_ptr<StatsRemoteDataSource> m_remote;

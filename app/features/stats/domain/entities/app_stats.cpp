@@ -148,13 +148,13 @@ qint64 AppStats::countOf(const OrderedCounts& counts, const QString& key)
     return 0;
 }
 
-AppStats AppStats::fromJson(const Json& object, const QString& period, const QString& stage)
+AppStats AppStats::fromJson(const Json& object, const QString& period, std::optional<qint64> stageId)
 {
     if (!object.is_object())
         throw AppStatsFormatException("the statistics are not an object");
     AppStats stats;
     stats.period = period;
-    stats.stage = stage;
+    stats.stageId = stageId;
     if (!jsonMember(object, "overview").is_null())
         return fromNested(object, std::move(stats));
     return fromFlat(object, std::move(stats));

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <QtGlobal>
 
 #include <stdexcept>
@@ -19,12 +21,12 @@ public:
 // Counts by label, in the order received; a label appears once.
 using OrderedCounts = QList<std::pair<QString, qint64>>;
 
-// The statistics of one stage (or of the whole school, "الكل") over one
+// The statistics of one stage (or of the whole school) over one
 // period: key figures, students per label, students per payment state and
 // the money collected per month.
 struct AppStats {
     QString period;
-    QString stage;
+    std::optional<qint64> stageId; // none: the whole school
     qint64 totalStudents = 0;
     double collectionRate = 0; // a percentage, 0 to 100
     qint64 busStudents = 0;
@@ -42,9 +44,10 @@ struct AppStats {
     // Reads the server's nested report (when "overview" is there and not
     // null; numbers read leniently) or the flat cache shape written by
     // toJson (strict kinds). Throws AppStatsFormatException for a value of
-    // a kind the chosen format does not allow. `period` and `stage` are
+    // a kind the chosen format does not allow. `period` and `stageId` are
     // taken as given.
-    static AppStats fromJson(const nlohmann::ordered_json& object, const QString& period, const QString& stage);
+    static AppStats fromJson(const nlohmann::ordered_json& object, const QString& period,
+                             std::optional<qint64> stageId);
 
     // The flat cache shape, keys in a fixed order; period and stage are not
     // written (the cache key holds them).

@@ -11,5 +11,5 @@ class StatsRepository {
 public:
     virtual ~StatsRepository() = default;
 
-    virtual QCoro::Task<Result<AppStats>> getStats(QString period, QString stage) = 0;
+    virtual QCoro::Task<Result<AppStats>> getStats(QString period, std::optional<qint64> stageId) = 0;
 };

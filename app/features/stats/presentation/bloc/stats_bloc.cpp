@@ -25,14 +25,14 @@ QCoro::Task<> StatsBloc::onEvent(StatsEvent event)
 
 QCoro::Task<> StatsBloc::_onFetchStats(FetchStats event)
 {
-    const QString key = event.stage + u'|' + event.period;
+    const QString key = (event.stageId ? QString::number(*event.stageId) : QString()) + u'|' + event.period;
     const bool quiet = std::holds_alternative<StatsLoaded>(state()) && key == m_lastKey;
     if (!quiet)
         emitState(StatsLoading{});
     m_lastKey = key;
     m_lastFetch = event;
 
-    const Result<AppStats> result = co_await m_repository->getStats(event.period, event.stage);
+    const Result<AppStats> result = co_await m_repository->getStats(event.period, event.stageId);
     if (key != m_lastKey)
         co_return; // a newer filter was asked for meanwhile
     if (result)

@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include <optional>
 #include <variant>
 
-// Loads the statistics of `stage` ("الكل" or a stage name) over `period`.
+// Loads the statistics of one stage (none: the whole school) over `period`.
 struct FetchStats {
     QString period;
-    QString stage;
+    std::optional<qint64> stageId;
     bool operator==(const FetchStats&) const = default;
 };
 

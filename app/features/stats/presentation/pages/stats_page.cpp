@@ -11,6 +11,8 @@
 #include "features/stats/presentation/widgets/kpi_card.h"
 #include "features/stats/presentation/widgets/payment_donut.h"
 #include "features/stats/presentation/widgets/rtl_bar_chart.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/formatters/number_formats.h"
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/app_header.h"
@@ -30,9 +32,6 @@
 
 namespace {
 
-const QStringList stageOptions = {QStringLiteral("الكل"), QStringLiteral("روضة"), QStringLiteral("ابتدائي"),
-                                  QStringLiteral("إعدادي"), QStringLiteral("ثانوي")};
-
 // The distribution chart's colours, by bar position.
 const std::array<QColor, 6> barColors{QColor(0x14, 0x81, 0x75), QColor(0xC9, 0x93, 0x3A), QColor(0x2E, 0x7D, 0x32),
                                       QColor(0xFF, 0x98, 0x00), QColor(0x3F, 0x51, 0xB5), QColor(0x00, 0x96, 0x88)};
@@ -50,8 +49,14 @@ Responsive::WindowClass windowClassOf(const QWidget* widget)
 
 } // namespace
 
-StatsPage::StatsPage(QWidget* parent) : QWidget(parent), m_bloc(StatsBloc::create(sl<StatsRepository>(), slIfRegistered<DataChanges>().get()))
+StatsPage::StatsPage(std::shared_ptr<SystemListsRepository> lists, QWidget* parent)
+    : QWidget(parent), m_bloc(StatsBloc::create(sl<StatsRepository>(), slIfRegistered<DataChanges>().get()))
 {
+    m_stageTabs = {{std::nullopt, allStages}};
+    const SystemLists kept = lists ? lists->lists() : SystemLists{};
+    for (const SystemListItem& stage : SystemListFallbacks::stagesOf(kept))
+        m_stageTabs.append({stage.id, stage.name});
+
     setObjectName(QStringLiteral("statsPage"));
     setAutoFillBackground(true);
     QPalette shade = palette();
@@ -118,7 +123,10 @@ QString StatsPage::_formatCurrency(double amount)
 
 QWidget* StatsPage::_buildHeader()
 {
-    m_chips = new AppFilterChips(stageOptions, m_selectedStage,
+    QStringList stageNames;
+    for (const StageTab& tab : std::as_const(m_stageTabs))
+        stageNames.append(tab.name);
+    m_chips = new AppFilterChips(stageNames, m_selectedStage,
                                  [this](const QString& stage) { _onStageSelected(stage); });
     m_chipsRow = new QWidget;
     auto* row = new QHBoxLayout(m_chipsRow);
@@ -143,7 +151,16 @@ void StatsPage::_onStageSelected(const QString& stage)
 
 void StatsPage::_fetch()
 {
-    m_bloc->add(FetchStats{period, m_selectedStage});
+    m_bloc->add(FetchStats{period, _stageIdOf(m_selectedStage)});
+}
+
+std::optional<qint64> StatsPage::_stageIdOf(const QString& name) const
+{
+    for (const StageTab& tab : m_stageTabs) {
+        if (tab.name == name)
+            return tab.id;
+    }
+    return std::nullopt;
 }
 
 void StatsPage::_onStateChanged()
@@ -194,8 +211,13 @@ void StatsPage::_buildBody(const AppStats& stats)
     const int barHeight = desktop ? 200 : phone ? 240 : 280;
     const int donutHeight = desktop ? 200 : phone ? 140 : 160;
 
-    m_distributionTitle = stats.stage == allStages ? QStringLiteral("توزيع الطلاب حسب المرحلة")
-                                                   : QStringLiteral("توزيع الطلاب - ") + stats.stage;
+    QString stageName;
+    for (const StageTab& tab : std::as_const(m_stageTabs)) {
+        if (stats.stageId && tab.id == stats.stageId)
+            stageName = tab.name;
+    }
+    m_distributionTitle = stageName.isEmpty() ? QStringLiteral("توزيع الطلاب حسب المرحلة")
+                                              : QStringLiteral("توزيع الطلاب - ") + stageName;
     QWidget* distribution = _buildChartCard(m_distributionTitle, _buildBarChart(stats, barHeight), barHeight);
     QWidget* payment = _buildChartCard(QStringLiteral("حالة السداد"), _buildPaymentDonut(stats), donutHeight);
     QWidget* monthly =

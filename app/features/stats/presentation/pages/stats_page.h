@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppFilterChips;
 class KpiCard;
@@ -15,14 +16,16 @@ class QScrollArea;
 class QStackedWidget;
 class RtlBarChart;
 class StatsBloc;
+class SystemListsRepository;
 struct _KpiItem;
 
 // The statistics tab: four key figures and three charts (students per
 // stage or grade, payment status, money collected per month) for one stage
 // or the whole school over this school year. It owns a StatsBloc over the
-// registered StatsRepository, created and closed with the page; choosing
-// another stage chip asks for that stage, pulling down or F5 refreshes the
-// stage shown (quietly).
+// registered StatsRepository, created and closed with the page; the stage
+// chips are "الكل" and the school's stages (the kept system lists, else the
+// four fixed ones); choosing another stage chip asks for that stage's id,
+// pulling down or F5 refreshes the stage shown (quietly).
 class StatsPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,13 +35,14 @@ public:
     static inline const QString allStages = QStringLiteral("الكل");
     static inline const QString noDataText = QStringLiteral("لا توجد بيانات");
 
-    explicit StatsPage(QWidget* parent = nullptr);
+    explicit StatsPage(std::shared_ptr<SystemListsRepository> lists, QWidget* parent = nullptr);
     ~StatsPage() override;
 
     // A short amount for the monthly chart's tooltip: 2.3م, 250ك, 999.
     static QString _formatCurrency(double amount);
 
     std::shared_ptr<StatsBloc> bloc() const { return m_bloc; }
+    // The name on the chosen stage chip.
     QString selectedStage() const { return m_selectedStage; }
     Area shownArea() const;
     QString errorText() const;
@@ -59,6 +63,8 @@ private:
     QWidget* _buildHeader();
     void _onStageSelected(const QString& stage);
     void _fetch();
+    // The id of the stage chip named `name` (none for "الكل").
+    std::optional<qint64> _stageIdOf(const QString& name) const;
     void _onStateChanged();
     void _show(Area area);
     // The loaded content for `stats` at the current window class.
@@ -71,6 +77,11 @@ private:
     QWidget* _buildMonthlyChart(const AppStats& stats, int height);
 
     std::shared_ptr<StatsBloc> m_bloc;
+    struct StageTab {
+        std::optional<qint64> id;
+        QString name;
+    };
+    QList<StageTab> m_stageTabs;
     QString m_selectedStage = allStages;
     int m_builtClass = -1;
 

@@ -6,7 +6,6 @@
 #include "core/constants/app_theme.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
 #include "features/students/domain/entities/educational_stage.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -14,6 +13,8 @@
 #include "features/students/presentation/widgets/late_student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/lifecycle/resume_observer.h"
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/app_header.h"
@@ -124,13 +125,8 @@ void LateStudentsPage::_bindShortcuts()
 void LateStudentsPage::_loadDynamicStages()
 {
     m_stageTabs = {{std::nullopt, kAllStagesTab}};
-    const QList<SystemListItem> cached = AppConstantsManager::stageItems();
-    if (cached.isEmpty()) {
-        for (const EducationalStage& stage : educationalStages())
-            m_stageTabs.append({stage.id, stage.name});
-        return;
-    }
-    for (const SystemListItem& stage : cached)
+    const SystemLists lists = m_screens.lists ? m_screens.lists->lists() : SystemLists{};
+    for (const SystemListItem& stage : SystemListFallbacks::stagesOf(lists))
         m_stageTabs.append({stage.id, stage.name});
 }
 

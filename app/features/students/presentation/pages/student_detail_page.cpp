@@ -5,7 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "core/routes/app_router.h"
 #include "core/routes/navigator.h"
-#include "core/system_lists/app_constants_manager.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "core/utils/responsive.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/bloc/students_bloc.h"
@@ -88,8 +88,7 @@ Navigator* navigatorOf(QWidget* page)
 StudentDetailPage::StudentDetailPage(Student student, std::shared_ptr<StudentsBloc> bloc, StudentScreens screens,
                                      QWidget* parent)
     : QWidget(parent), m_student(std::move(student)), m_bloc(std::move(bloc)), m_screens(std::move(screens)),
-      m_content(StudentProfileContent::of(m_student, AppConstantsManager::healthStatuses(),
-                                          AppConstantsManager::sectors()))
+      m_content(StudentProfileContent::of(m_student, m_screens.lists ? m_screens.lists->lists() : SystemLists{}))
 {
     setObjectName(QStringLiteral("studentProfilePage"));
     setAutoFillBackground(true);

@@ -5,12 +5,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class SystemListsRepository;
 
 // The pages of other features that the students screens and the profile
-// open, made by the application level and handed down to them. A page left
-// empty is not offered (its button does nothing).
+// open, made by the application level and handed down to them, and the
+// school's system lists they name stages, sectors and health statuses by.
+// A page left empty is not offered (its button does nothing); without lists
+// the fixed stages are shown and ids stand for names.
 struct StudentScreens {
     std::function<QWidget*()> registrationForm;         // a new student
     std::function<QWidget*(const Student&)> editForm;   // the student's own form
     std::function<QWidget*(const Student&)> statement;  // the student's account statement
+    std::shared_ptr<SystemListsRepository> lists;
 };

@@ -9,7 +9,6 @@
 #include "features/statement/presentation/pdf/statement_batch.h"
 #include "core/platform/platform_services.h"
 #include "features/statement/presentation/widgets/statement_batch_dialog.h"
-#include "core/system_lists/app_constants_manager.h"
 #include "core/utils/responsive.h"
 #include "features/students/domain/entities/educational_stage.h"
 #include "features/students/presentation/pages/student_detail_page.h"
@@ -18,6 +17,8 @@
 #include "features/students/presentation/widgets/student_avatar_rules.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
+#include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
@@ -214,13 +215,8 @@ QCoro::Task<> StudentsPage::exportStatements()
 void StudentsPage::_loadDynamicStages()
 {
     m_stageTabs = {{std::nullopt, kAllStagesTab}};
-    const QList<SystemListItem> cached = AppConstantsManager::stageItems();
-    if (cached.isEmpty()) {
-        for (const EducationalStage& stage : educationalStages())
-            m_stageTabs.append({stage.id, stage.name});
-        return;
-    }
-    for (const SystemListItem& stage : cached)
+    const SystemLists lists = m_screens.lists ? m_screens.lists->lists() : SystemLists{};
+    for (const SystemListItem& stage : SystemListFallbacks::stagesOf(lists))
         m_stageTabs.append({stage.id, stage.name});
 }
 

@@ -1,6 +1,5 @@
 #include "features/students/presentation/widgets/student_profile_content.h"
 
-#include "core/system_lists/app_constants_manager.h"
 #include "features/students/domain/entities/educational_stage.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
@@ -14,18 +13,6 @@ namespace {
 
 const QString kNone = QStringLiteral("لا يوجد");
 const QString kUnavailable = QStringLiteral("غير متوفر");
-
-// The item of `list` whose "id", as text, is `id`; its "name", or nothing.
-std::optional<QString> nameOf(const QList<Json>& list, const QString& id)
-{
-    for (const Json& item : list) {
-        if (!item.is_object() || !item.contains("id"))
-            continue;
-        if (AppConstantsManager::idText(item["id"]) == id)
-            return AppConstantsManager::idText(item.contains("name") ? item["name"] : Json());
-    }
-    return std::nullopt;
-}
 
 QString standingOf(double balance, double netDue, double paid)
 {
@@ -69,8 +56,7 @@ ProfilePaymentRow paymentRow(const QString& entry)
 
 } // namespace
 
-StudentProfileContent StudentProfileContent::of(const Student& student, const QList<Json>& healthStatuses,
-                                                const QList<Json>& sectors)
+StudentProfileContent StudentProfileContent::of(const Student& student, const SystemLists& lists)
 {
     using NumberFormats::amount;
     StudentProfileContent content;
@@ -102,8 +88,8 @@ StudentProfileContent StudentProfileContent::of(const Student& student, const QL
         {QStringLiteral("الاسم الكامل"), student.fullName()},
         {QStringLiteral("اسم الأم"), student.motherName.value_or(QStringLiteral("-"))},
         {QStringLiteral("المواليد"), student.displayBirthDate()},
-        {QStringLiteral("الوضع الصحي"), profileHealthStatusText(student.healthStatus, healthStatuses)},
-        {QStringLiteral("القطاع"), profileSectorText(student, sectors)},
+        {QStringLiteral("الوضع الصحي"), profileHealthStatusText(student.healthStatus, lists)},
+        {QStringLiteral("القطاع"), profileSectorText(student, lists)},
     };
     content.contact = {
         phoneLine(QStringLiteral("هاتف المنزل"), student.landlinePhone),
@@ -123,20 +109,20 @@ StudentProfileContent StudentProfileContent::of(const Student& student, const QL
     return content;
 }
 
-QString profileHealthStatusText(const std::optional<QString>& value, const QList<Json>& healthStatuses)
+QString profileHealthStatusText(const std::optional<QString>& value, const SystemLists& lists)
 {
     if (!value)
         return QStringLiteral("-");
-    return nameOf(healthStatuses, *value).value_or(*value);
+    return lists.healthStatusName(*value).value_or(*value);
 }
 
-QString profileSectorText(const Student& student, const QList<Json>& sectors)
+QString profileSectorText(const Student& student, const SystemLists& lists)
 {
     const auto& name = student.transportSectorName;
     if (name && !name->isEmpty() && *name != QStringLiteral("null"))
         return *name;
     if (!student.transportSectorId)
         return QStringLiteral("-");
-    const QString id = QString::number(*student.transportSectorId);
-    return nameOf(sectors, id).value_or(QStringLiteral("قطاع رقم ") + id);
+    return lists.sectorName(*student.transportSectorId)
+        .value_or(QStringLiteral("قطاع رقم ") + QString::number(*student.transportSectorId));
 }

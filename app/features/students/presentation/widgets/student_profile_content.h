@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/json.h"
+#include "features/system_lists/domain/entities/system_lists.h"
 
 #include <QColor>
 #include <QList>
@@ -56,17 +56,15 @@ struct StudentProfileContent {
     static inline const QColor owedColor{0xC6, 0x28, 0x28};
     static inline const QColor settledColor{0x21, 0x96, 0xF3};
 
-    // `healthStatuses` and `sectors` are the cached system lists
-    // (AppConstantsManager), items {"id", "name"}.
-    static StudentProfileContent of(const Student& student, const QList<Json>& healthStatuses,
-                                    const QList<Json>& sectors);
+    // `lists`: the kept system lists, for the names of the health status
+    // and the transport sector.
+    static StudentProfileContent of(const Student& student, const SystemLists& lists);
 };
 
 // "-" without a value; else the name of the first health status whose id
 // is the value; else the value itself.
-QString profileHealthStatusText(const std::optional<QString>& value, const QList<Json>& healthStatuses);
+QString profileHealthStatusText(const std::optional<QString>& value, const SystemLists& lists);
 
 // The student's sector name when it is a real text; "-" without a sector id;
-// else the name of the first sector with that id (compared as text); else
-// "قطاع رقم <id>".
-QString profileSectorText(const Student& student, const QList<Json>& sectors);
+// else the name of the sector with that id; else "قطاع رقم <id>".
+QString profileSectorText(const Student& student, const SystemLists& lists);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "features/settings/data/datasources/system_lists_remote_data_source.h"
+#include "features/system_lists/data/datasources/system_lists_remote_data_source.h"
+
+#include "core/network/json.h"
 
 #include <memory>
 
@@ -14,7 +16,8 @@ public:
 
     explicit SystemListsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client);
 
-    QCoro::Task<> addSection(QString name, Json gradeId) override;
+    QCoro::Task<SystemLists> fetchAll(bool quiet) override;
+    QCoro::Task<> addSection(QString name, qint64 gradeId) override;
     QCoro::Task<> addSector(QString name) override;
     QCoro::Task<> deleteSection(qint64 id) override;
     QCoro::Task<> deleteSector(qint64 id) override;

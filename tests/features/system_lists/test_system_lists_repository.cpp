@@ -1,7 +1,8 @@
-#include "core/system_lists/app_constants_manager.h"
-#include "core/system_lists/system_list_fallbacks.h"
+#include "features/system_lists/data/datasources/system_lists_remote_data_source_impl.h"
+#include "features/system_lists/data/repositories/system_lists_repository_impl.h"
+#include "features/system_lists/domain/entities/system_list_fallbacks.h"
 
-#include "core/di/service_locator.h"
+#include "core/error/exceptions.h"
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
@@ -9,58 +10,60 @@
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
+// The school's system lists: synchronised from a scripted server, kept in
+// the preference store, read back typed; and the changes of sections and
+// sectors, each followed by a synchronisation.
+
 namespace {
 
-using Getter = QList<Json> (*)();
+using EditableList = SystemListsRepository::EditableList;
 
 const QString failurePrefix = QStringLiteral("فشل في مزامنة القوائم من السيرفر: ");
 
-// The seven stored lists: key and getter.
-const QList<std::pair<QString, Getter>>& storedLists()
-{
-    static const QList<std::pair<QString, Getter>> lists = {
-        {"cached_stages", &AppConstantsManager::stages},
-        {"cached_grades", &AppConstantsManager::allGrades},
-        {"cached_sections", &AppConstantsManager::allSections},
-        {"cached_sectors", &AppConstantsManager::sectors},
-        {"cached_academic", &AppConstantsManager::academicStatuses},
-        {"cached_health", &AppConstantsManager::healthStatuses},
-        {"cached_installments", &AppConstantsManager::installmentsOptions},
-    };
-    return lists;
-}
+const QStringList storedKeys = {"cached_stages",   "cached_grades", "cached_sections",    "cached_sectors",
+                                "cached_academic", "cached_health", "cached_installments"};
 
-Getter getterOf(const QString& key)
-{
-    for (const auto& [storedKey, getter] : storedLists()) {
-        if (storedKey == key)
-            return getter;
-    }
-    return nullptr;
-}
-
-QString text(const QList<Json>& items)
-{
-    Json array = Json::array();
-    for (const Json& item : items)
-        array.push_back(item);
-    return QString::fromStdString(array.dump());
-}
-
-QList<qint64> ids(const QList<Json>& items)
+template <typename Item>
+QList<qint64> ids(const QList<Item>& items)
 {
     QList<qint64> result;
-    for (const Json& item : items)
-        result.append(item.at("id").get<qint64>());
+    for (const Item& item : items)
+        result.append(item.id);
     return result;
 }
+
+QStringList codes(const QList<StatusItem>& items)
+{
+    QStringList result;
+    for (const StatusItem& item : items)
+        result.append(item.code);
+    return result;
+}
+
+// A remote that counts the synchronisations it serves (with empty lists)
+// and sends the changes to the scripted server.
+class CountingRemote : public SystemListsRemoteDataSourceImpl {
+public:
+    using SystemListsRemoteDataSourceImpl::SystemListsRemoteDataSourceImpl;
+    int fetches = 0;
+    bool fetchFails = false;
+    QCoro::Task<SystemLists> fetchAll(bool) override
+    {
+        ++fetches;
+        if (fetchFails)
+            throw ServerException(QStringLiteral("لا اتصال"));
+        co_return SystemLists{};
+    }
+};
 
 // Answers of a school server with one item or more in every list.
 void scriptFullServer(FakeHttpServer& server)
@@ -75,7 +78,7 @@ void scriptFullServer(FakeHttpServer& server)
         {"id":1,"name":"شعبة 1","grade_id":"4","students_count":20},
         {"id":2,"name":"شعبة 2","grade":{"id":4}}]})"));
     server.on("GET", "/api/transportation-sectors",
-              FakeResponse::json(200, R"({"data":[{"id":"s1","name":"المزة"}]})"));
+              FakeResponse::json(200, R"({"data":[{"id":"5","name":"المزة"},{"id":"s1","name":"بلا رقم"}]})"));
     server.on("GET", "/api/system-constants", FakeResponse::json(200, R"({"data":{
         "academic_statuses":[{"id":"regular","name":"منتظم","order":1}],
         "health_statuses":null,
@@ -84,12 +87,12 @@ void scriptFullServer(FakeHttpServer& server)
 
 } // namespace
 
-class TestAppConstantsManager : public QObject {
+class TestSystemListsRepository : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // One server for every case; each case starts from the full script,
-    // an empty preference file and an empty in-memory copy.
+    // One server for every case; each case starts from the full script and
+    // an empty preference file.
     void initTestCase()
     {
         m_server = std::make_unique<FakeHttpServer>();
@@ -101,35 +104,34 @@ private Q_SLOTS:
         m_server->clearRequests();
         m_dir = std::make_unique<QTemporaryDir>();
         useServer(m_server->baseUrl());
-        AppConstantsManager::clearMemoryCache();
     }
     void cleanup()
     {
         scriptFullServer(*m_server); // drops handlers that refer to a finished case
-        ServiceLocator::instance().reset();
-        AppConstantsManager::clearMemoryCache();
+        m_repository.reset();
     }
     void cleanupTestCase() { m_server.reset(); }
 
     void firstStartWithoutConnection()
     {
         useServer(QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort()));
-        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants());
+        QSignalSpy changed(m_repository.get(), &SystemListsRepository::changed);
+        const Result<Unit> result = runTask(m_repository->synchronise());
         QVERIFY(!result);
         QVERIFY2(result.error().message.startsWith(failurePrefix), qPrintable(result.error().message));
         QVERIFY(result.error().message.size() > failurePrefix.size());
-        for (const auto& [key, getter] : storedLists()) {
-            QVERIFY2(getter().isEmpty(), qPrintable(key));
+        QCOMPARE(m_repository->lists(), SystemLists{});
+        for (const QString& key : storedKeys)
             QVERIFY2(!m_store->contains(key), qPrintable(key));
-        }
-        QVERIFY(AppConstantsManager::getGradesByStage(2).isEmpty());
+        QCOMPARE(changed.size(), 0);
         // What the screens show instead.
         QCOMPARE(ids(SystemListFallbacks::stages()), (QList<qint64>{1, 2, 3, 4}));
-        QVERIFY(SystemListFallbacks::stages().at(3).at("name") == "ثانوي");
+        QCOMPARE(SystemListFallbacks::stages().at(3).name, QString("ثانوي"));
+        QCOMPARE(ids(SystemListFallbacks::stagesOf(m_repository->lists())), (QList<qint64>{1, 2, 3, 4}));
         QCOMPARE(ids(SystemListFallbacks::gradesOfStage(2)), (QList<qint64>{4, 5, 6, 7, 8, 9}));
         QCOMPARE(ids(SystemListFallbacks::gradesOfStage(4)), (QList<qint64>{13, 14, 15}));
         QVERIFY(SystemListFallbacks::gradesOfStage(5).isEmpty());
-        QVERIFY(SystemListFallbacks::sections().at(1).at("name") == "شعبة 2");
+        QCOMPARE(SystemListFallbacks::sections().at(1).name, QString("شعبة 2"));
         QCOMPARE(ids(SystemListFallbacks::gradeChoices()), (QList<qint64>{1, 4, 10, 13}));
     }
 
@@ -163,12 +165,16 @@ private Q_SLOTS:
             if (type != QtDebugMsg)
                 lines << text;
         });
-        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants(quiet));
+        const Result<Unit> result = runTask(m_repository->synchronise(quiet));
         qInstallMessageHandler(previous);
         QVERIFY(!result);
         QCOMPARE(lines.size(), quiet ? 0 : 5);
     }
 
+    // Each list is kept under its own key in one written form: ids as
+    // numbers (statuses as words), references taken from the nested object
+    // when the field is missing, extra fields dropped, entries without a
+    // usable id left out.
     void storesEachListUnderItsKey_data()
     {
         QTest::addColumn<QString>("key");
@@ -178,11 +184,12 @@ private Q_SLOTS:
         QTest::newRow("grades, stage_id from educational_stage")
             << "cached_grades"
             << QByteArray(R"([{"id":4,"name":"أول","stage_id":2},{"id":10,"name":"سابع","stage_id":3},)"
-                          R"({"id":11,"name":"ثامن","stage_id":"3"}])");
+                          R"({"id":11,"name":"ثامن","stage_id":3}])");
         QTest::newRow("sections, grade_id from grade")
             << "cached_sections"
-            << QByteArray(R"([{"id":1,"name":"شعبة 1","grade_id":"4"},{"id":2,"name":"شعبة 2","grade_id":4}])");
-        QTest::newRow("sectors, text id kept") << "cached_sectors" << QByteArray(R"([{"id":"s1","name":"المزة"}])");
+            << QByteArray(R"([{"id":1,"name":"شعبة 1","grade_id":4},{"id":2,"name":"شعبة 2","grade_id":4}])");
+        QTest::newRow("sectors, a text id read as a number, a word left out")
+            << "cached_sectors" << QByteArray(R"([{"id":5,"name":"المزة"}])");
         QTest::newRow("academic statuses")
             << "cached_academic" << QByteArray(R"([{"id":"regular","name":"منتظم"}])");
         QTest::newRow("health statuses null") << "cached_health" << QByteArray("[]");
@@ -193,16 +200,28 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, stored);
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_repository->synchronise()));
         QCOMPARE(m_store->getString(key), std::optional<QString>(QString::fromUtf8(stored)));
-        QCOMPARE(text(getterOf(key)()), QString::fromUtf8(stored));
     }
 
-    void gradeOfEducationalStageIsFoundByStage()
+    void synchronisedListsAreTypedAndAnnounced()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
-        QCOMPARE(ids(AppConstantsManager::getGradesByStage(3)), (QList<qint64>{10, 11}));
-        QCOMPARE(ids(AppConstantsManager::getSectionsByGrade(4)), (QList<qint64>{1, 2}));
+        QSignalSpy changed(m_repository.get(), &SystemListsRepository::changed);
+        QVERIFY(runTask(m_repository->synchronise()));
+        QCOMPARE(changed.size(), 1);
+        const SystemLists lists = m_repository->lists();
+        QCOMPARE(lists.stages, (QList<SystemListItem>{{1, "روضة"}}));
+        QCOMPARE(lists.sectors, (QList<SystemListItem>{{5, "المزة"}}));
+        QCOMPARE(lists.academicStatuses, (QList<StatusItem>{{"regular", "منتظم"}}));
+        QCOMPARE(lists.installmentOptions, (QList<SystemListItem>{{4, "4 أقساط"}}));
+        QCOMPARE(ids(lists.gradesOfStage(3)), (QList<qint64>{10, 11}));
+        QCOMPARE(ids(lists.sectionsOfGrade(4)), (QList<qint64>{1, 2}));
+        QCOMPARE(lists.sectorName(5), std::optional<QString>("المزة"));
+        QCOMPARE(lists.sectorName(6), std::nullopt);
+        QCOMPARE(lists.stageName(1), std::optional<QString>("روضة"));
+        // Kept across a restart: another repository over the same file.
+        QCOMPARE(SystemListsRepositoryImpl(nullptr, std::make_shared<PreferenceStore>(m_store->filePath())).lists(),
+                 lists);
     }
 
     void constantsWithoutDataStoreEmptyLists_data()
@@ -216,7 +235,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, answer);
         m_server->on("GET", "/api/system-constants", FakeResponse::json(200, answer.toStdString()));
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_repository->synchronise()));
         for (const char* key : {"cached_academic", "cached_health", "cached_installments"})
             QCOMPARE(m_store->getString(key), std::optional<QString>("[]"));
     }
@@ -225,28 +244,19 @@ private Q_SLOTS:
     {
         m_server->on("GET", "/api/grades", FakeResponse::json(200, "{}"));
         m_server->on("GET", "/api/sections", FakeResponse::json(200, R"({"data":null})"));
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_repository->synchronise()));
         QCOMPARE(m_store->getString("cached_grades"), std::optional<QString>("[]"));
         QCOMPARE(m_store->getString("cached_sections"), std::optional<QString>("[]"));
     }
 
     void laterSyncReplacesAListAlreadyRead()
     {
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
-        QCOMPARE(ids(AppConstantsManager::stages()), (QList<qint64>{1}));
+        QVERIFY(runTask(m_repository->synchronise()));
+        QCOMPARE(ids(m_repository->lists().stages), (QList<qint64>{1}));
         m_server->on("GET", "/api/educational-stages",
                      FakeResponse::json(200, R"({"data":[{"id":2,"name":"ابتدائي"},{"id":3,"name":"إعدادي"}]})"));
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
-        QCOMPARE(ids(AppConstantsManager::stages()), (QList<qint64>{2, 3}));
-    }
-
-    // A list already read is served from memory, not read again.
-    void readListIsKeptInMemory()
-    {
-        QVERIFY(runTask(m_store->setString("cached_sectors", R"([{"id":1,"name":"المزة"}])")));
-        QCOMPARE(ids(AppConstantsManager::sectors()), (QList<qint64>{1}));
-        QVERIFY(runTask(m_store->setString("cached_sectors", R"([{"id":2,"name":"الميدان"}])")));
-        QCOMPARE(ids(AppConstantsManager::sectors()), (QList<qint64>{1}));
+        QVERIFY(runTask(m_repository->synchronise()));
+        QCOMPARE(ids(m_repository->lists().stages), (QList<qint64>{2, 3}));
     }
 
     void unreadableStoredTextReadsEmpty_data()
@@ -261,14 +271,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QVERIFY(runTask(m_store->setString("cached_health", stored)));
-        QVERIFY(AppConstantsManager::healthStatuses().isEmpty());
-        QVERIFY(AppConstantsManager::healthStatuses().isEmpty());
+        QVERIFY(m_repository->lists().healthStatuses.isEmpty());
         // Nothing was remembered: a readable text is seen at the next read.
-        QVERIFY(runTask(m_store->setString("cached_health", R"([{"id":1,"name":"سليم"}])")));
-        QCOMPARE(ids(AppConstantsManager::healthStatuses()), (QList<qint64>{1}));
+        QVERIFY(runTask(m_store->setString("cached_health", R"([{"id":"healthy","name":"سليم"}])")));
+        QCOMPARE(codes(m_repository->lists().healthStatuses), QStringList{"healthy"});
     }
 
-    void stageItemsAreTyped_data()
+    void storedEntriesAreTyped_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QList<SystemListItem>>("items");
@@ -280,30 +289,31 @@ private Q_SLOTS:
             << QList<SystemListItem>{};
         QTest::newRow("nothing stored") << "" << QList<SystemListItem>{};
     }
-    void stageItemsAreTyped()
+    void storedEntriesAreTyped()
     {
         QFETCH(QString, stored);
         QFETCH(QList<SystemListItem>, items);
         QVERIFY(runTask(m_store->setString("cached_stages", stored)));
-        QCOMPARE(AppConstantsManager::stageItems(), items);
+        QCOMPARE(m_repository->lists().stages, items);
     }
 
-    void filtersCompareIdsAsText_data()
+    // Grades and sections are found by the id of the entry they belong to,
+    // written as a number or as text in the kept copy.
+    void gradesAndSectionsAreFoundByTheirOwner_data()
     {
         QTest::addColumn<bool>("sections");
-        QTest::addColumn<QByteArray>("id"); // JSON
+        QTest::addColumn<qint64>("id");
         QTest::addColumn<QList<qint64>>("expected");
-        QTest::newRow("grades, number 2") << false << QByteArray("2") << QList<qint64>{4, 5};
-        QTest::newRow("grades, text 2") << false << QByteArray(R"("2")") << QList<qint64>{4, 5};
-        QTest::newRow("grades, 3") << false << QByteArray("3") << QList<qint64>{10};
-        QTest::newRow("grades, none") << false << QByteArray("7") << QList<qint64>{};
-        QTest::newRow("sections, number 4") << true << QByteArray("4") << QList<qint64>{1, 2};
-        QTest::newRow("sections, text 5") << true << QByteArray(R"("5")") << QList<qint64>{3};
+        QTest::newRow("grades of stage 2") << false << qint64(2) << QList<qint64>{4, 5};
+        QTest::newRow("grades of stage 3") << false << qint64(3) << QList<qint64>{10};
+        QTest::newRow("grades of stage 7: none") << false << qint64(7) << QList<qint64>{};
+        QTest::newRow("sections of grade 4") << true << qint64(4) << QList<qint64>{1, 2};
+        QTest::newRow("sections of grade 5") << true << qint64(5) << QList<qint64>{3};
     }
-    void filtersCompareIdsAsText()
+    void gradesAndSectionsAreFoundByTheirOwner()
     {
         QFETCH(bool, sections);
-        QFETCH(QByteArray, id);
+        QFETCH(qint64, id);
         QFETCH(QList<qint64>, expected);
         QVERIFY(runTask(m_store->setString("cached_grades", R"([{"id":4,"name":"a","stage_id":2},)"
                                                             R"({"id":5,"name":"b","stage_id":"2"},)"
@@ -313,10 +323,9 @@ private Q_SLOTS:
                                                               R"({"id":2,"name":"b","grade_id":"4"},)"
                                                               R"({"id":3,"name":"c","grade_id":5},)"
                                                               R"({"id":98,"name":"d","grade_id":null}])")));
-        const Json wanted = Json::parse(id.toStdString());
-        const QList<Json> found = sections ? AppConstantsManager::getSectionsByGrade(wanted)
-                                           : AppConstantsManager::getGradesByStage(wanted);
-        QCOMPARE(ids(found), expected);
+        const SystemLists lists = m_repository->lists();
+        const QList<qint64> found = sections ? ids(lists.sectionsOfGrade(id)) : ids(lists.gradesOfStage(id));
+        QCOMPARE(found, expected);
     }
 
     void failureLeavesStoredListsUnchanged_data()
@@ -343,11 +352,11 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, cause);
-        QVERIFY(runTask(AppConstantsManager::syncSystemConstants()));
+        QVERIFY(runTask(m_repository->synchronise()));
         QHash<QString, std::optional<QString>> before;
-        for (const auto& [key, getter] : storedLists())
+        for (const QString& key : storedKeys)
             before.insert(key, m_store->getString(key));
-        const QString grades = text(AppConstantsManager::allGrades());
+        const SystemLists kept = m_repository->lists();
 
         // Every other list has changed on the server.
         m_server->on("GET", "/api/educational-stages", FakeResponse::json(200, R"({"data":[]})"));
@@ -357,14 +366,16 @@ private Q_SLOTS:
         m_server->on("GET", "/api/system-constants", FakeResponse::json(200, "{}"));
         m_server->on("GET", path.toStdString(), FakeResponse::json(status, body.toStdString()));
 
-        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants());
+        QSignalSpy changed(m_repository.get(), &SystemListsRepository::changed);
+        const Result<Unit> result = runTask(m_repository->synchronise());
         QVERIFY(!result);
         QVERIFY2(result.error().message.startsWith(failurePrefix), qPrintable(result.error().message));
         if (!cause.isEmpty())
             QCOMPARE(result.error().message, failurePrefix + cause);
-        for (const auto& [key, getter] : storedLists())
+        for (const QString& key : storedKeys)
             QVERIFY2(m_store->getString(key) == before.value(key), qPrintable(key));
-        QCOMPARE(text(AppConstantsManager::allGrades()), grades);
+        QCOMPARE(m_repository->lists(), kept);
+        QCOMPARE(changed.size(), 0);
     }
 
     // Each request handler waits until all five requests have arrived; sent
@@ -387,25 +398,82 @@ private Q_SLOTS:
                                  "/api/transportation-sectors"})
             m_server->on("GET", path, together(R"({"data":[]})"));
         m_server->on("GET", "/api/system-constants", together("{}"));
-        const Result<Unit> result = runTask(AppConstantsManager::syncSystemConstants());
+        const Result<Unit> result = runTask(m_repository->synchronise());
         QVERIFY2(result, result ? "" : qPrintable(result.error().message));
         QCOMPARE(m_server->requests().size(), std::size_t(5));
+    }
+
+    void listChangesSendTheirRequestsThenSync_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("add section") << int(EditableList::Sections) << true << "POST" << "/api/sections"
+                                     << R"({"name":"شعبة ج","grade_id":4,"capacity":30})";
+        QTest::newRow("add sector") << int(EditableList::Sectors) << true << "POST" << "/api/transportation-sectors"
+                                    << R"({"name":"شعبة ج"})";
+        QTest::newRow("delete section") << int(EditableList::Sections) << false << "DELETE" << "/api/sections/12" << "";
+        QTest::newRow("delete sector") << int(EditableList::Sectors) << false << "DELETE"
+                                       << "/api/transportation-sectors/12" << "";
+    }
+    void listChangesSendTheirRequestsThenSync()
+    {
+        QFETCH(int, list);
+        QFETCH(bool, adding);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        auto remote = std::make_shared<CountingRemote>(
+            createDioClient(std::make_shared<MemorySecureStore>(), m_server->baseUrl()));
+        SystemListsRepositoryImpl repository(remote, m_store);
+        const auto change = [&] {
+            return adding ? runTask(repository.addEntry(EditableList(list), "شعبة ج", 4))
+                          : runTask(repository.removeEntry(EditableList(list), 12));
+        };
+        // Refused: no synchronisation, the server's message kept.
+        m_server->on(method.toStdString(), path.toStdString(), FakeResponse::json(422, R"({"message":"مرفوض"})"));
+        const Result<Unit> refused = change();
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().message, QStringLiteral("مرفوض"));
+        QCOMPARE(remote->fetches, 0);
+
+        m_server->on(method.toStdString(), path.toStdString(), FakeResponse::json(adding ? 201 : 204, ""));
+        QVERIFY(change());
+        QCOMPARE(remote->fetches, 1);
+        const RecordedRequest sent = m_server->requests().back();
+        QCOMPARE(QString::fromStdString(sent.method), method);
+        QCOMPARE(QString::fromStdString(sent.path), path);
+        QCOMPARE(QString::fromStdString(sent.body), body);
+    }
+
+    void aFailedSyncFailsTheChange()
+    {
+        m_server->on("POST", "/api/transportation-sectors", FakeResponse::json(201, "{}"));
+        auto remote = std::make_shared<CountingRemote>(
+            createDioClient(std::make_shared<MemorySecureStore>(), m_server->baseUrl()));
+        remote->fetchFails = true;
+        SystemListsRepositoryImpl repository(remote, m_store);
+        const Result<Unit> result = runTask(repository.addEntry(EditableList::Sectors, "قطاع", 0));
+        QVERIFY(!result);
+        QCOMPARE(result.error().message, failurePrefix + "لا اتصال");
     }
 
 private:
     void useServer(const QString& baseUrl)
     {
-        auto& registry = ServiceLocator::instance();
-        registry.reset();
-        m_store = std::make_shared<PreferenceStore>(m_dir->filePath("preferences.ini"));
-        registry.registerInstance<PreferenceStore>(m_store);
-        registry.registerInstance<HttpClient>(createDioClient(std::make_shared<MemorySecureStore>(), baseUrl));
+        m_store = std::make_shared<PreferenceStore>(m_dir->filePath(QUuid::createUuid().toString() + ".ini"));
+        auto client = createDioClient(std::make_shared<MemorySecureStore>(), baseUrl);
+        m_repository = std::make_shared<SystemListsRepositoryImpl>(
+            std::make_shared<SystemListsRemoteDataSourceImpl>(client), m_store);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeHttpServer> m_server;
     std::shared_ptr<PreferenceStore> m_store;
+    std::shared_ptr<SystemListsRepositoryImpl> m_repository;
 };
 
-QTEST_GUILESS_MAIN(TestAppConstantsManager)
-#include "test_app_constants_manager.moc"
+QTEST_GUILESS_MAIN(TestSystemListsRepository)
+#include "test_system_lists_repository.moc"
