@@ -25,6 +25,7 @@ const Route kProtected[] = {
     {"GET", "/api/financial-accounts"},
     {"POST", "/api/payments"},
     {"PUT", "/api/payments/1"},
+    {"GET", "/api/payments/by-key/00000000-0000-4000-8000-000000000001"},
     {"GET", "/api/settings/late-payers"},
     {"POST", "/api/settings/late-payers"},
     {"GET", "/api/educational-stages"},

@@ -5,7 +5,9 @@
 
 #include "common/search_text.h"
 #include "core/schema.h"
+#include "core/time_util.h"
 #include "demo/demo_seeder.h"
+#include "domain/payments.h"
 #include "domain/reports.h"
 #include "domain/student_repository.h"
 
@@ -43,8 +45,8 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    // Runs `work` and returns the SELECT statements it ran, with their
-    // parameters written in.
+    // Runs `work` and returns the SELECT (and DELETE) statements it ran,
+    // with their parameters written in.
     template <typename Work>
     std::vector<std::string> capture(Work work)
     {
@@ -53,7 +55,7 @@ protected:
             db_->handle(), SQLITE_TRACE_STMT,
             [](unsigned, void* context, void* statement, void*) {
                 char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-                if (sql && std::string_view(sql).starts_with("SELECT"))
+                if (sql && (std::string_view(sql).starts_with("SELECT") || std::string_view(sql).starts_with("DELETE")))
                     static_cast<std::vector<std::string>*>(context)->push_back(sql);
                 sqlite3_free(sql);
                 return 0;
@@ -261,6 +263,76 @@ TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
+}
+
+TEST(SchemaMigrationTest, AVersionNineFileGetsRequestKeysAndKeepsItsPayments)
+{
+    auto dir = fs::temp_directory_path() / ("vestra-migration-test-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    {
+        Connection db(dir / "vestra.db");
+        migrateTo(db, 9);
+        DemoSeeder(db, dir / "photos", 3, std::chrono::system_clock::now()).run(40);
+        auto countOf = [&](const std::string& sql) {
+            auto q = db.prepare(sql);
+            q.step();
+            return q.int64(0);
+        };
+        const std::int64_t payments = countOf("SELECT COUNT(*) FROM payments");
+        const std::int64_t paid = countOf("SELECT SUM(paid_amount) FROM financial_accounts");
+        ASSERT_GT(payments, 0);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'payment_request_keys'"), 0);
+
+        migrate(db);
+        EXPECT_EQ(schemaVersion(db), kSchemaVersion);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM payments"), payments);
+        EXPECT_EQ(countOf("SELECT SUM(paid_amount) FROM financial_accounts"), paid);
+
+        // A keyed payment on the upgraded file is recorded once.
+        db.exec("INSERT INTO users (username, name, password_hash, created_at) "
+                "VALUES ('office', 'office', '-', '2026-12-16T12:00:00.000000Z')");
+        Actor actor{db.lastInsertId(), "office", 0};
+        NewPayment request;
+        {
+            auto q = db.prepare("SELECT id, account_id FROM students WHERE deleted_at IS NULL LIMIT 1");
+            ASSERT_TRUE(q.step());
+            request.studentId = q.text(0);
+            request.accountId = q.int64(1);
+        }
+        request.amount = 100;
+        request.receiptNumber = "upgraded-1";
+        request.paymentDate = "2026-12-16";
+        request.requestKey = "6f1c2a4e-8b3d-4c5f-9a7e-000000000001";
+        const std::string now = "2026-12-16T12:00:00.000000Z";
+        PaymentOutcome first = recordPayment(db, actor, now, request);
+        PaymentOutcome again = recordPayment(db, actor, now, request);
+        EXPECT_TRUE(first.created && !first.replayed);
+        EXPECT_TRUE(!again.created && again.replayed);
+        EXPECT_EQ(again.payment.id, first.payment.id);
+        EXPECT_EQ(findPaymentByKey(db, *request.requestKey).payment.id, first.payment.id);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM payments"), payments + 1);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM payment_request_keys"), 1);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+TEST_F(QueryPlanTest, RequestKeysAreFoundAndPrunedThroughAnIndex)
+{
+    for (int i = 0; i < 50; ++i)
+        db_->prepare("INSERT INTO payment_request_keys (request_key, request_hash, payment_id, created_at) "
+                     "SELECT ?, 'h', MIN(id), ? FROM payments")
+            .bindAll("key-" + std::to_string(i), daysAfter("2026-12-16", -i * 3) + "T12:00:00.000000Z")
+            .run();
+    db_->exec("ANALYZE");
+    auto statements = capture([&] {
+        EXPECT_THROW(findPaymentByKey(*db_, "key-none"), InputError);
+        findPaymentByKey(*db_, "key-1");
+        EXPECT_EQ(pruneRequestKeys(*db_, "2026-12-16T12:00:00.000000Z"), 19); // older than 90 days: i = 31 to 49
+    });
+    ASSERT_GE(statements.size(), 4u);
+    for (const auto& sql : statements)
+        EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
 }
 
 } // namespace vestra::test

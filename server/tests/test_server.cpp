@@ -90,10 +90,12 @@ Reply toReply(const httplib::Result& result)
 }
 } // namespace
 
-Reply ServerTest::send(const std::string& method, const std::string& path, const json* body, bool authorised)
+Reply ServerTest::send(const std::string& method, const std::string& path, const json* body, bool authorised,
+                       const httplib::Headers& extra)
 {
     auto cli = client();
-    httplib::Headers headers = {{"Accept", "application/json"}};
+    httplib::Headers headers = extra;
+    headers.emplace("Accept", "application/json");
     if (authorised)
         headers.emplace("Authorization", "Bearer " + token_);
     std::string payload = body ? body->dump() : "";

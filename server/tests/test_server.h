@@ -36,11 +36,18 @@ protected:
     void setToday(const std::string& date);
 
     httplib::Client client() const;
+    // `extra`: headers sent besides Accept and Authorization.
     Reply send(const std::string& method, const std::string& path, const json* body = nullptr,
-               bool authorised = true);
+               bool authorised = true, const httplib::Headers& extra = {});
     Reply get(const std::string& path) { return send("GET", path); }
-    Reply post(const std::string& path, const json& body) { return send("POST", path, &body); }
-    Reply put(const std::string& path, const json& body) { return send("PUT", path, &body); }
+    Reply post(const std::string& path, const json& body, const httplib::Headers& extra = {})
+    {
+        return send("POST", path, &body, true, extra);
+    }
+    Reply put(const std::string& path, const json& body, const httplib::Headers& extra = {})
+    {
+        return send("PUT", path, &body, true, extra);
+    }
     Reply del(const std::string& path) { return send("DELETE", path); }
     Reply postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items);
     Reply login(const std::string& user, const std::string& password, const std::string& device = "dev-1");

@@ -13,6 +13,9 @@ namespace vestra {
 
 namespace {
 
+// The header that carries a payment write's request key.
+constexpr const char* kRequestKeyHeader = "Idempotency-Key";
+
 void listAccounts(RequestContext& ctx)
 {
     ListQuery query = readListQuery(ctx, false);
@@ -109,20 +112,58 @@ json paymentAnswer(const PaymentOutcome& outcome)
     return data;
 }
 
+// A request key as a client sends it, in the header or in a path.
+std::string readRequestKey(std::string_view text)
+{
+    auto key = parseUuid(text);
+    if (!key)
+        throw ApiError(400, "مفتاح الطلب غير صالح.", nullptr, "idempotency_key_invalid");
+    return *key;
+}
+
+// The payment writes' request key; nothing from a client that sends none.
+// A header sent empty or malformed is refused rather than taken for none,
+// so a client's fault never quietly falls back to the keyless rule.
+std::optional<std::string> requestKeyOf(const HttpRequest& req)
+{
+    if (!req.hasHeader(kRequestKeyHeader))
+        return std::nullopt;
+    return readRequestKey(trim(req.header(kRequestKeyHeader)));
+}
+
+// A write's answer: `replayed` says whether it is the answer of an earlier
+// request with the same key (status 200) rather than this request's own.
+void replyPayment(RequestContext& ctx, int status, const char* message, const PaymentOutcome& outcome)
+{
+    ctx.reply(outcome.replayed ? 200 : status,
+              {{"message", message}, {"replayed", outcome.replayed}, {"data", paymentAnswer(outcome)}});
+}
+
 void createPayment(RequestContext& ctx)
 {
+    auto key = requestKeyOf(ctx.req);
     NewPayment request = readNewPayment(readBody(ctx.req).fields, ctx.app.today(), loadMaxAmount(ctx.db));
+    request.requestKey = key;
     PaymentOutcome outcome = recordPayment(ctx.db, ctx.actor, ctx.app.nowText(), request);
-    ctx.reply(201, {{"message", outcome.created ? "تم تسجيل الدفعة بنجاح" : "الدفعة مسجلة مسبقاً"},
-                    {"data", paymentAnswer(outcome)}});
+    replyPayment(ctx, 201, outcome.created ? "تم تسجيل الدفعة بنجاح" : "الدفعة مسجلة مسبقاً", outcome);
 }
 
 void correctPaymentRoute(RequestContext& ctx)
 {
     std::int64_t paymentId = ctx.pathId(kPaymentNotFound);
+    auto key = requestKeyOf(ctx.req);
     PaymentCorrection correction = readCorrection(readBody(ctx.req).fields, loadMaxAmount(ctx.db));
+    correction.requestKey = key;
     PaymentOutcome outcome = correctPayment(ctx.db, ctx.actor, ctx.app.nowText(), paymentId, correction);
-    ctx.reply(200, {{"message", "تم تعديل الدفعة بنجاح"}, {"data", paymentAnswer(outcome)}});
+    replyPayment(ctx, 200, outcome.replayed ? "تعديل الدفعة مسجل مسبقاً" : "تم تعديل الدفعة بنجاح", outcome);
+}
+
+// Whether a request key recorded a payment (a client asks after an attempt
+// whose outcome it never learnt), with the payment as it is now.
+void paymentByKey(RequestContext& ctx)
+{
+    PaymentOutcome outcome = findPaymentByKey(ctx.db, readRequestKey(ctx.pathParam()));
+    ctx.reply(200, {{"data", paymentAnswer(outcome)}});
 }
 
 } // namespace
@@ -131,6 +172,7 @@ void registerAccountRoutes(Router& router)
 {
     router.get("/api/financial-accounts", listAccounts);
     router.post("/api/payments", createPayment);
+    router.get(R"(/api/payments/by-key/([^/]+))", paymentByKey);
     router.put(R"(/api/payments/([^/]+))", correctPaymentRoute);
 }
 

@@ -66,6 +66,14 @@ std::string HttpRequest::header(std::string_view name) const
     return {};
 }
 
+bool HttpRequest::hasHeader(std::string_view name) const
+{
+    for (const auto& header : headers)
+        if (equalsIgnoreCase(header.first, name))
+            return true;
+    return false;
+}
+
 std::string HttpRequest::param(const std::string& name) const
 {
     auto it = params.find(name);

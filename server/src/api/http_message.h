@@ -26,6 +26,8 @@ struct HttpRequest {
 
     // The first header of that name (case-insensitive), or "".
     std::string header(std::string_view name) const;
+    // Whether a header of that name was sent at all (also when empty).
+    bool hasHeader(std::string_view name) const;
     bool hasParam(const std::string& name) const { return params.find(name) != params.end(); }
     std::string param(const std::string& name) const;
 };

@@ -356,6 +356,22 @@ void addNameParts(Connection& db)
         storeNameParts(db, student, name);
 }
 
+// Version 10, "payment request keys": the key a client sends with every
+// attempt of one payment or correction (Idempotency-Key), with the SHA-256
+// of the request's fields, the payment it recorded, who sent it and when.
+// The key is the primary key, so one key can never stand for two payments;
+// the time index lets old keys be removed without reading the table.
+void addPaymentRequestKeys(Connection& db)
+{
+    db.exec("CREATE TABLE payment_request_keys ("
+            "request_key TEXT PRIMARY KEY, "
+            "request_hash TEXT NOT NULL, "
+            "payment_id INTEGER NOT NULL REFERENCES payments(id), "
+            "user_id INTEGER REFERENCES users(id), "
+            "created_at TEXT NOT NULL) WITHOUT ROWID;"
+            "CREATE INDEX payment_request_keys_created ON payment_request_keys (created_at);");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -365,7 +381,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 9> kSteps = {{
+constexpr std::array<MigrationStep, 10> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -375,6 +391,7 @@ constexpr std::array<MigrationStep, 9> kSteps = {{
     {7, "payment months", addPaymentMonths},
     {8, "listing order", addListingOrder},
     {9, "name parts", addNameParts},
+    {10, "payment request keys", addPaymentRequestKeys},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

@@ -1,8 +1,13 @@
 #include "domain/payments.h"
 
+#include "core/time_util.h"
 #include "domain/audit_log.h"
+#include "domain/request_key_repository.h"
 #include "domain/student_json.h"
 #include "domain/student_repository.h"
+#include "security/tokens.h"
+
+#include <stdexcept>
 
 namespace vestra {
 
@@ -49,21 +54,92 @@ json auditView(const PaymentRow& p)
     return view;
 }
 
-} // namespace
+// The SHA-256 of a request's fields as the rules read them (receipt
+// trimmed, amount in cents, date normalised), so an attempt sent again with
+// the same fields spelt differently ("5" for 5, spaces around the receipt)
+// is the same request. The first item names the kind of request, so the key
+// of a new payment never matches a correction.
+std::string requestHash(const NewPayment& r)
+{
+    return sha256Hex(
+        json::array({"payment", r.accountId, r.studentId, r.amount, r.receiptNumber, r.paymentDate}).dump());
+}
 
-InputError receiptTakenError() { return validationError("receipt_number", kReceiptTaken, "receipt_taken"); }
+std::string requestHash(std::int64_t paymentId, const PaymentCorrection& c)
+{
+    auto orNull = [](const auto& value) { return value ? json(*value) : json(nullptr); };
+    return sha256Hex(json::array({"correction", paymentId, orNull(c.amount), orNull(c.receiptNumber)}).dump());
+}
 
-PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request)
+// A payment as it is now, with its account's current figures.
+PaymentOutcome currentPayment(Connection& db, std::int64_t paymentId, bool replayed)
+{
+    auto payment = findPayment(db, "id = ?", paymentId);
+    if (!payment)
+        throw notFound(kPaymentNotFound);
+    return {*payment, loadAccount(db, payment->accountId), false, replayed};
+}
+
+// The answer to a request whose key is already stored: the payment that key
+// recorded, unless the key now comes with other fields.
+std::optional<PaymentOutcome> replayOf(Connection& db, const std::optional<std::string>& key, const std::string& hash)
+{
+    if (!key)
+        return std::nullopt;
+    auto stored = RequestKeyRepository(db).find(*key);
+    if (!stored)
+        return std::nullopt;
+    if (stored->requestHash != hash)
+        throw requestKeyMismatchError();
+    return currentPayment(db, stored->paymentId, true);
+}
+
+// Stored by a request that lost the race for its key (see storeKey); its
+// transaction is rolled back and the request runs once more.
+struct RequestKeyRace : std::runtime_error {
+    RequestKeyRace() : std::runtime_error("a payment request key was stored by a concurrent request") {}
+};
+
+// Stores the request's key with the payment it wrote, in the payment's
+// transaction. Writes are serialised (BEGIN IMMEDIATE) and the key was
+// looked up under the write lock, so no other request can have stored it
+// since; should one ever have, the key's primary key keeps this row out and
+// the whole transaction, payment included, is rolled back.
+void storeKey(Connection& db, const std::optional<std::string>& key, const std::string& hash,
+              std::int64_t paymentId, const Actor& actor, const std::string& now)
+{
+    if (key && !RequestKeyRepository(db).insert(*key, hash, paymentId, actor.userId, now))
+        throw RequestKeyRace();
+}
+
+// Runs a keyed write; one that lost the race for its key runs again and
+// then finds the key: answered as a replay or refused, never a second payment.
+template <typename Write>
+PaymentOutcome retryingKeyRace(Write write)
+{
+    try {
+        return write();
+    } catch (const RequestKeyRace&) {
+        return write();
+    }
+}
+
+PaymentOutcome recordOnce(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request,
+                          const std::string& hash)
 {
     Transaction tx(db);
+    if (auto replay = replayOf(db, request.requestKey, hash))
+        return *replay;
     if (accountOwner(db, request.accountId) != request.studentId)
         throw validationError("student_id", "الطالب لا يطابق الحساب المالي المختار.");
 
     if (auto existing = findPayment(db, "receipt_number = ?", request.receiptNumber)) {
-        // The same request repeated (an answer lost on the way) is answered
-        // with the payment already recorded; anything else is a conflict.
-        if (existing->accountId == request.accountId && existing->amount == request.amount)
-            return {*existing, loadAccount(db, request.accountId), false};
+        // Without a key, the same request repeated (an answer lost on the
+        // way) is answered with the payment already recorded. With a key a
+        // repeat is known by its key, so a receipt number in use is always
+        // a conflict: a receipt retyped from last month is not this payment.
+        if (!request.requestKey && existing->accountId == request.accountId && existing->amount == request.amount)
+            return {*existing, loadAccount(db, request.accountId), false, false};
         throw receiptTakenError();
     }
 
@@ -79,17 +155,20 @@ PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::stri
         throw;
     }
     auto payment = findPayment(db, "id = ?", db.lastInsertId());
+    storeKey(db, request.requestKey, hash, payment->id, actor, now);
     StudentRepository(db).refreshPaid(request.accountId, now);
     recordAudit(db, actor, now, "create", "payment", std::to_string(payment->id), nullptr, auditView(*payment));
     AccountRow account = loadAccount(db, request.accountId);
     tx.commit();
-    return {*payment, account, true};
+    return {*payment, account, true, false};
 }
 
-PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
-                              const PaymentCorrection& correction)
+PaymentOutcome correctOnce(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                           const PaymentCorrection& correction, const std::string& hash)
 {
     Transaction tx(db);
+    if (auto replay = replayOf(db, correction.requestKey, hash))
+        return *replay;
     auto before = findPayment(db, "id = ?", paymentId);
     if (!before)
         throw notFound(kPaymentNotFound);
@@ -110,12 +189,49 @@ PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::str
             throw receiptTakenError();
         throw;
     }
+    storeKey(db, correction.requestKey, hash, paymentId, actor, now);
     StudentRepository(db).refreshPaid(after.accountId, now);
     recordAudit(db, actor, now, "update", "payment", std::to_string(paymentId), auditView(*before),
                 auditView(after));
     AccountRow account = loadAccount(db, after.accountId);
     tx.commit();
-    return {after, account, false};
+    return {after, account, false, false};
+}
+
+} // namespace
+
+InputError receiptTakenError() { return validationError("receipt_number", kReceiptTaken, "receipt_taken"); }
+
+InputError requestKeyMismatchError()
+{
+    return InputError(InputError::Kind::Invalid, kRequestKeyMismatch, nullptr, "idempotency_mismatch");
+}
+
+PaymentOutcome recordPayment(Connection& db, const Actor& actor, const std::string& now, const NewPayment& request)
+{
+    const std::string hash = request.requestKey ? requestHash(request) : std::string();
+    return retryingKeyRace([&] { return recordOnce(db, actor, now, request, hash); });
+}
+
+PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                              const PaymentCorrection& correction)
+{
+    const std::string hash = correction.requestKey ? requestHash(paymentId, correction) : std::string();
+    return retryingKeyRace([&] { return correctOnce(db, actor, now, paymentId, correction, hash); });
+}
+
+PaymentOutcome findPaymentByKey(Connection& db, const std::string& requestKey)
+{
+    auto stored = RequestKeyRepository(db).find(requestKey);
+    if (!stored)
+        throw notFound(kRequestKeyNotFound);
+    return currentPayment(db, stored->paymentId, false);
+}
+
+int pruneRequestKeys(Connection& db, const std::string& now)
+{
+    // Kept from the start of the day kRequestKeyDays ago: at least that many days.
+    return RequestKeyRepository(db).removeBefore(daysAfter(now.substr(0, 10), -kRequestKeyDays));
 }
 
 } // namespace vestra

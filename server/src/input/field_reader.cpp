@@ -27,6 +27,28 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
     return value;
 }
 
+std::optional<std::string> parseUuid(std::string_view text)
+{
+    constexpr std::size_t kLength = 36;
+    if (text.size() != kLength)
+        return std::nullopt;
+    std::string out(kLength, '-');
+    for (std::size_t i = 0; i < kLength; ++i) {
+        char c = text[i];
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (c == '-'))
+            return std::nullopt;
+        if (dash)
+            continue;
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+        out[i] = c;
+    }
+    return out;
+}
+
 std::optional<double> parseNumber(std::string_view text)
 {
     std::string t = trim(text);

@@ -48,5 +48,9 @@ std::string trim(std::string_view text);
 bool onlyVisibleCharacters(std::string_view text);
 std::optional<std::int64_t> parseInteger(std::string_view text);
 std::optional<double> parseNumber(std::string_view text);
+// A UUID in its 36-character text form (8-4-4-4-12 hexadecimal digits,
+// either case), written in lower case so one UUID has one text; nothing for
+// any other text (braces, spaces and other lengths included).
+std::optional<std::string> parseUuid(std::string_view text);
 
 } // namespace vestra

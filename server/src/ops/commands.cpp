@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/time_util.h"
 #include "demo/demo_seeder.h"
+#include "domain/payments.h"
 #include "domain/settings.h"
 #include "domain/users.h"
 #include "security/tls_files.h"
@@ -284,6 +285,9 @@ int serve(const Options& options)
     {
         Connection db(databaseFile(dataDir));
         migrate(db);
+        // Payment request keys answer a client's retries; past their days
+        // they only take room. Removed at each start, a range of an index.
+        pruneRequestKeys(db, isoTimestamp(std::chrono::system_clock::now()));
     }
 
     // Signals go to one waiting thread, which stops the server cleanly.
