@@ -7,7 +7,9 @@
 //   vestra_server_http_bench [seconds per throughput run, default 3] [only paths containing this]
 //
 // Then a payment recorded (POST, p50/p95 sequential, and payments per second
-// with 8 connections; "payment" runs that alone).
+// with 8 connections), without a request key and with one (a new
+// Idempotency-Key per payment, as the desktop app sends), the two taking
+// turns; "payment" runs those alone.
 //
 // Last, 1,000 connections that send nothing or half a request head stay
 // open while a normal request is timed ("idle" runs that alone).
@@ -24,6 +26,7 @@
 #include "domain/system_lists.h"
 #include "domain/users.h"
 #include "security/tls_files.h"
+#include "security/tokens.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -184,9 +187,13 @@ void idleConnections(int port, const Endpoint& endpoint, int count, const httpli
         ::close(fd);
 }
 
-// Records 200 payments one after another (each answered only once it is on
-// disk) and prints their p50/p95, then the payments per second with 8
-// connections paying at once (writes are serialised).
+// Records payments one after another (each answered only once it is on
+// disk), without a request key and with one in turn, 200 of each, and
+// prints their p50/p95; then the payments per second with 8 connections
+// paying at once (writes are serialised), all sending one kind for a
+// quarter of a second and then the other, 3 seconds of each. Taking turns,
+// both kinds meet the same file and the same load on the machine: run one
+// after the other on a busy machine, one kind's rate varied twofold.
 void payments(AppContext& app, const Endpoint& endpoint, const httplib::Headers& headers)
 {
     std::vector<std::pair<std::string, std::int64_t>> accounts;
@@ -197,42 +204,55 @@ void payments(AppContext& app, const Endpoint& endpoint, const httplib::Headers&
             accounts.emplace_back(q.text(0), q.int64(1));
     }
     std::atomic<long> receipt{0};
-    auto pay = [&](httplib::Client& cli) {
+    auto pay = [&](httplib::Client& cli, bool keyed) {
         long n = receipt++;
         const auto& [student, account] = accounts[static_cast<std::size_t>(n) % accounts.size()];
         nlohmann::json body = {{"financial_account_id", account},
                                {"student_id", student},
                                {"amount", 1},
                                {"receipt_number", "bench-" + std::to_string(n)}};
-        auto reply = cli.Post("/api/payments", headers, body.dump(), "application/json");
+        httplib::Headers sent = headers;
+        if (keyed)
+            sent.emplace("Idempotency-Key", newUuid());
+        auto reply = cli.Post("/api/payments", sent, body.dump(), "application/json");
         return reply && reply->status == 201;
     };
     auto cli = endpoint.client();
-    std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
+    std::vector<double> times[2];
+    for (int i = 0; i < 400; ++i) {
+        const bool keyed = i % 2 == 1;
         auto start = Steady::now();
-        if (!pay(*cli)) {
+        if (!pay(*cli, keyed)) {
             std::cerr << "payment failed\n";
             return;
         }
-        times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
+        times[keyed].push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    std::atomic<long> done{0};
+    std::atomic<bool> keyedNow{false};
+    std::atomic<long> done[2] = {0, 0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             auto each = endpoint.client();
-            while (!stop)
-                done += pay(*each);
+            while (!stop) {
+                const bool keyed = keyedNow;
+                done[keyed] += pay(*each, keyed);
+            }
         });
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (int turn = 0; turn < 24; ++turn) {
+        keyedNow = turn % 2 == 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     stop = true;
     for (auto& thread : threads)
         thread.join();
-    std::printf("%-24s %8.2f %8.2f %10.0f %10s %10s %10s\n", "payment (POST)", times[100], times[190], done / 3.0,
-                "-", "-", "-");
+    for (bool keyed : {false, true}) {
+        auto& kind = times[keyed];
+        std::sort(kind.begin(), kind.end());
+        std::printf("%-24s %8.2f %8.2f %10.0f %10s %10s %10s\n", keyed ? "payment + key (POST)" : "payment (POST)",
+                    kind[100], kind[190], done[keyed] / 3.0, "-", "-", "-");
+    }
     std::fflush(stdout);
 }
 
