@@ -91,7 +91,10 @@ void BM_Scroll(benchmark::State& state, bool grid)
 class AnsweringRepository : public InstallmentsRepository {
 public:
     std::string body = serverPage(0, 20);
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override
+    {
+        co_return RecordedPayment{request.item};
+    }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
     {
         co_return readInstallmentsPage(Json::parse(body));

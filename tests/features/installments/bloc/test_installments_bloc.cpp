@@ -17,7 +17,10 @@ struct Call {
 
 class ScriptedRepository : public InstallmentsRepository {
 public:
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override
+    {
+        co_return RecordedPayment{request.item};
+    }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include <chrono>
 
@@ -65,11 +66,11 @@ private Q_SLOTS:
                 last = item;
         QVERIFY(!last.accountId.isEmpty());
         QSignalSpy recorded(f.changes.get(), &DataChanges::paymentRecorded);
-        const Result<Installment> paid =
-            runTask(f.repository->payAmount(last, QStringLiteral("990001"), 1000.0, QDate(2026, 12, 17)));
+        const Result<RecordedPayment> paid = runTask(f.repository->payAmount(
+            PaymentRequest{last, QStringLiteral("990001"), 1000.0, QDate(2026, 12, 17), QUuid::createUuid().toString(QUuid::WithoutBraces)}));
         QVERIFY(paid);
-        QCOMPARE(paid->accountId, last.accountId);
-        QCOMPARE(paid->remainingAmount, last.remainingAmount - 1000);
+        QCOMPARE(paid->account.accountId, last.accountId);
+        QCOMPARE(paid->account.remainingAmount, last.remainingAmount - 1000);
         QCOMPARE(recorded.size(), 1);
 
         // The server goes away: the copy answers for everyone.

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <QRegularExpression>
 
@@ -62,16 +63,25 @@ struct Fixture : InstallmentsDataFixture {
         bloc->add(PayInstallmentRequested{item, amount, receipt});
         const bool ended = QTest::qWaitFor([&] {
             return std::holds_alternative<PaymentSuccess>(bloc->state())
-                   || std::holds_alternative<PaymentError>(bloc->state());
+                   || std::holds_alternative<PaymentError>(bloc->state())
+                   || std::holds_alternative<PaymentUnconfirmed>(bloc->state());
         }, 10000);
         return ended ? bloc->state() : PaymentState{PaymentLoading{}};
     }
 };
 
+// The error's text; the sheet's words when no answer came.
 QString errorOf(const PaymentState& state)
 {
+    if (std::holds_alternative<PaymentUnconfirmed>(state))
+        return QStringLiteral("لم يتأكد تسجيل الدفعة");
     const auto* error = std::get_if<PaymentError>(&state);
     return error ? error->errorMessage : QStringLiteral("(no error)");
+}
+
+QString newKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 // What the sheet would show for a state: the notification of its error.
@@ -116,10 +126,13 @@ private Q_SLOTS:
         QFETCH(QString, body);
         m_fake.on("POST", "/api/payments", FakeResponse::json(201, R"({"data":{"id":1}})"));
         Fixture f(m_fake.baseUrl());
-        runTask(f.remote->payAmount(account(QStringLiteral("7"), QStringLiteral("3")), receipt, amount, date));
+        const QString key = newKey();
+        runTask(f.remote->payAmount(PaymentRequest{account(QStringLiteral("7"), QStringLiteral("3")), receipt, amount,
+                                                   date, key}));
         const auto requests = m_fake.requests();
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(QString::fromStdString(requests[0].body), body);
+        QCOMPARE(requests[0].header("Idempotency-Key"), key.toStdString());
     }
 
     // The state machine dates the payment from the clock once, and a retry
@@ -170,7 +183,7 @@ private Q_SLOTS:
             << "The receipt number has already been taken.";
         QTest::newRow("message") << 404 << R"({"message":"الحساب المالي غير موجود."})" << "الحساب المالي غير موجود.";
         QTest::newRow("no usable answer") << 500 << "<html>" << "خطأ في الاتصال بالخادم";
-        QTest::newRow("no answer at all") << 0 << "" << "خطأ في الاتصال بالخادم";
+        QTest::newRow("no answer at all: outcome unknown") << 0 << "" << "لم يتأكد تسجيل الدفعة";
     }
     void failuresChangeNothing()
     {
@@ -263,10 +276,26 @@ private Q_SLOTS:
         };
         QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 1000);
 
-        // The identical request again (an answer lost on the way): the
-        // server answers with the payment it holds, nothing more is paid.
-        QVERIFY(std::holds_alternative<PaymentSuccess>(f.pay(first, QStringLiteral("880001"), 1000.0)));
-        QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 1000);
+        // The identical request again, with its key (an answer lost on the
+        // way): the server answers with the payment it holds, marked as
+        // recorded before, with when it was recorded; nothing more is paid.
+        const PaymentRequest sent{first, QStringLiteral("880002"), 1000.0, QDate::currentDate(), newKey()};
+        const Result<RecordedPayment> once = runTask(f.repository->payAmount(sent));
+        QVERIFY(once && !once->replayed && once->recordedAt);
+        const Result<RecordedPayment> again = runTask(f.repository->payAmount(sent));
+        QVERIFY(again && again->replayed);
+        QCOMPARE(again->recordedAt, once->recordedAt);
+        QCOMPARE(again->account.remainingAmount, first.remainingAmount - 2000);
+        QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 2000);
+
+        // The same receipt, account and amount from a new sheet (last
+        // month's receipt typed again): refused as a taken receipt, never
+        // reported as recorded.
+        recorded.clear();
+        const PaymentState retyped = f.pay(first, QStringLiteral("880001"), 1000.0);
+        QCOMPARE(noticeOf(retyped), duplicateWarning);
+        QCOMPARE(recorded.size(), 0);
+        QCOMPARE(remainingOf(first.accountId), first.remainingAmount - 2000);
 
         // The receipt number on another account: refused, nothing changes.
         QTRY_VERIFY(f.hasCopy());
@@ -324,22 +353,27 @@ private Q_SLOTS:
 
         const QDate day(2026, 3, 9);
         int retries = 0;
+        int replays = 0;
         for (int i = 0; i < 200; ++i) {
-            const Installment& item = accounts->records[i % 10];
-            const QString receipt = QString::number(700000 + i);
+            // One request key per payment, as one payment sheet has.
+            const PaymentRequest request{accounts->records[i % 10], QString::number(700000 + i), 1.0, day, newKey()};
             bool done = false;
             for (int attempt = 0; attempt < 5 && !done; ++attempt) {
-                const Result<Installment> result = runTask(f.repository->payAmount(item, receipt, 1.0, day));
+                const Result<RecordedPayment> result = runTask(f.repository->payAmount(request));
                 done = result.has_value();
                 if (!done) {
-                    QCOMPARE(result.error().message, connectionMessage);
+                    // Without an answer the outcome is unknown: never a success.
+                    QCOMPARE(result.error().code, ErrorCode::offline);
                     ++retries;
+                } else if (result->replayed) {
+                    ++replays;
                 }
             }
-            QVERIFY2(done, qPrintable(receipt));
+            QVERIFY2(done, qPrintable(request.receiptNo));
         }
         // The client may also resend by itself when a kept connection drops.
-        qInfo("%d retries by the data layer", retries);
+        qInfo("%d retries by the data layer, %d answered as recorded before", retries, replays);
+        QVERIFY(replays > 0); // the answers dropped after the server recorded them
         for (int i = 0; i < 200; ++i)
             QVERIFY(seen[QString::number(700000 + i)] >= 2);
 
@@ -358,6 +392,16 @@ private Q_SLOTS:
             ++ours;
         }
         QCOMPARE(ours, 200);
+
+        // A receipt number already used, with a new key: refused, whatever
+        // the account, amount or date.
+        for (const PaymentRequest& reuse :
+             {PaymentRequest{accounts->records[0], QStringLiteral("700000"), 1.0, day, newKey()},
+              PaymentRequest{accounts->records[3], QStringLiteral("700000"), 7.0, day.addDays(30), newKey()}}) {
+            const Result<RecordedPayment> refused = runTask(f.repository->payAmount(reuse));
+            QVERIFY(!refused);
+            QCOMPARE(refused.error().code, ErrorCode::receiptTaken);
+        }
     }
 };
 

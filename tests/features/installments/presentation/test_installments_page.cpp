@@ -44,7 +44,10 @@ public:
     int pages = 3;
     int failuresLeft = 0; // the next lists fail like an unreachable server without a copy
 
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override
+    {
+        co_return RecordedPayment{request.item};
+    }
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
     {
         calls.append({filterLabel, page, search});

@@ -25,7 +25,10 @@ public:
     {
         co_return InstallmentsData{};
     }
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString, double, QDate) override { co_return item; }
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override
+    {
+        co_return RecordedPayment{request.item};
+    }
 };
 
 Installment account()

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
+#include <QLabel>
 
 // The payment sheet on the offscreen platform: the inputs and their errors,
 // what is sent, one payment per confirmation, and how it closes.
@@ -30,22 +32,25 @@ public:
         QString receiptNo;
         double amount;
         QDate paymentDate;
+        QString requestKey;
     };
     QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
     {
         co_return InstallmentsData{};
     }
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
-                                               QDate paymentDate) override
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override
     {
-        calls.push_back({receiptNo, amount, paymentDate});
+        calls.push_back({request.receiptNo, request.amount, request.paymentDate, request.requestKey});
         const Result<Unit> answer = co_await gate.wait();
         if (!answer)
             co_return fail(answer.error());
-        co_return item.afterPayment(amount);
+        co_return RecordedPayment{request.item.afterPayment(request.amount), replayed, request.receiptNo,
+                                  request.amount, request.paymentDate, recordedAt};
     }
     std::vector<Call> calls;
     GatedCalls<Result<Unit>> gate;
+    bool replayed = false;                // answers say the payment was recorded before
+    std::optional<QDateTime> recordedAt;  // the moment answers give
 };
 
 // The parents' numbers of student "3" only; the questions counted.
@@ -189,6 +194,85 @@ private Q_SLOTS:
         QCOMPARE(receipt->info.receiptNo, QStringLiteral("77"));
     }
 
+    // No answer: the inputs stay locked, "لم يتأكد تسجيل الدفعة" with its
+    // two choices; Enter and the confirmation send nothing; "إعادة المحاولة"
+    // sends the same request with the same key; the server's "recorded
+    // before" opens the receipt as a copy that never says it was paid now,
+    // with the recorded moment.
+    void unknownOutcomeLocksTheSheetUntilRetried()
+    {
+        Fixture f;
+        f.payments->replayed = true;
+        f.payments->recordedAt = QDateTime(QDate(2026, 12, 17), QTime(23, 58));
+        QVERIFY(f.sheet->unconfirmedBox()->isHidden());
+        typeText(f.receipt(), QStringLiteral("4501"));
+        typeText(f.amount(), QStringLiteral("2000"));
+        f.sheet->confirmButton()->click();
+        f.payments->gate.answer(0, fail(ServerFailure(QStringLiteral("خطأ في الاتصال بالخادم"), ErrorCode::offline)));
+        QTRY_VERIFY(f.sheet->unconfirmedBox()->isVisible());
+        QCOMPARE(f.sheet->unconfirmedBox()->findChild<QLabel*>(QStringLiteral("paymentUnconfirmedText"))->text(),
+                 QStringLiteral("لم يتأكد تسجيل الدفعة"));
+        QCOMPARE(f.sheet->retryButton()->text(), QStringLiteral("إعادة المحاولة"));
+        QCOMPARE(f.sheet->giveUpButton()->text(), QStringLiteral("إغلاق"));
+        QVERIFY(!f.receipt()->isEnabled());
+        QVERIFY(!f.amount()->isEnabled());
+        QVERIFY(f.sheet->confirmButton()->isHidden());
+        QTest::keyClick(f.amount(), Qt::Key_Return);
+        f.sheet->confirmButton()->click();
+        QCOMPARE(f.payments->calls.size(), size_t(1));
+
+        f.sheet->retryButton()->click();
+        QCOMPARE(f.payments->calls.size(), size_t(2));
+        QCOMPARE(f.payments->calls[1].requestKey, f.payments->calls[0].requestKey);
+        QCOMPARE(f.payments->calls[1].receiptNo, f.payments->calls[0].receiptNo);
+        QCOMPARE(f.payments->calls[1].amount, f.payments->calls[0].amount);
+        QCOMPARE(f.payments->calls[1].paymentDate, f.payments->calls[0].paymentDate);
+        QVERIFY(QUuid::fromString(f.payments->calls[0].requestKey).version() == QUuid::Random);
+        f.payments->gate.answer(1, Unit{});
+        QTRY_VERIFY(!f.sheet);
+        auto* receipt = f.window.findChild<ReceiptDialog*>();
+        QVERIFY(receipt && receipt->isVisible());
+        QVERIFY(receipt->info.copy);
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptTitle"))->text(),
+                 QStringLiteral("هذه الدفعة مسجلة مسبقاً"));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptCopyMark"))->text(), QStringLiteral("نسخة"));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptTime"))->text(), QStringLiteral("11:58 م"));
+    }
+
+    // "إغلاق" gives up on an unconfirmed payment; every opening of the sheet
+    // has its own request key, kept after a refusal.
+    void giveUpAndOneKeyPerOpening()
+    {
+        QString firstKey;
+        {
+            Fixture f;
+            typeText(f.receipt(), QStringLiteral("4502"));
+            typeText(f.amount(), QStringLiteral("100"));
+            f.sheet->confirmButton()->click();
+            f.payments->gate.answer(0, fail(ServerFailure(QStringLiteral("مرفوض"), ErrorCode::receiptTaken)));
+            QTRY_VERIFY(f.amount()->isEnabled());
+            f.receipt()->clear();
+            typeText(f.receipt(), QStringLiteral("4503"));
+            f.sheet->confirmButton()->click();
+            QCOMPARE(f.payments->calls.size(), size_t(2));
+            QCOMPARE(f.payments->calls[1].requestKey, f.payments->calls[0].requestKey);
+            QCOMPARE(f.payments->calls[1].receiptNo, QStringLiteral("4503"));
+            f.payments->gate.answer(1, fail(ServerFailure(QStringLiteral("لا جواب"), ErrorCode::offline)));
+            QTRY_VERIFY(f.sheet->unconfirmedBox()->isVisible());
+            f.sheet->giveUpButton()->click();
+            QTRY_VERIFY(!f.sheet);
+            QCOMPARE(f.closedCount, 1);
+            QVERIFY(!f.window.findChild<ReceiptDialog*>());
+            firstKey = f.payments->calls[0].requestKey;
+        }
+        Fixture again;
+        typeText(again.receipt(), QStringLiteral("4504"));
+        typeText(again.amount(), QStringLiteral("100"));
+        again.sheet->confirmButton()->click();
+        QCOMPARE(again.payments->calls.size(), size_t(1));
+        QVERIFY(again.payments->calls[0].requestKey != firstKey);
+    }
+
     // The phones come from the loaded students list (none for a student who
     // is not in it), asked once when the sheet opens.
     void phonesFromTheStudentsRecord_data()
@@ -252,6 +336,15 @@ private Q_SLOTS:
             Fixture f;
             f.sheet->confirmButton()->click();
             saveShot(&f.window, QStringLiteral("17-payment-sheet-errors"), width, 760);
+        }
+        for (int width : {400, 800, 1280}) {
+            Fixture f;
+            typeText(f.receipt(), QStringLiteral("4501"));
+            typeText(f.amount(), QStringLiteral("250000"));
+            f.sheet->confirmButton()->click();
+            f.payments->gate.answer(0, fail(ServerFailure(QStringLiteral("لا جواب"), ErrorCode::offline)));
+            QTRY_VERIFY(f.sheet->unconfirmedBox()->isVisible());
+            saveShot(&f.window, QStringLiteral("17-payment-sheet-unconfirmed"), width, 760);
         }
     }
 };

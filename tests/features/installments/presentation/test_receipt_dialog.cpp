@@ -115,8 +115,9 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::setSource({}); }
 
-    // The card lists the payment; the date and time are those of the drawing
-    // (read again when a button's spinner comes or goes), ص/م, Western digits.
+    // The card lists the payment; without a recorded moment the date and
+    // time are those of the opening, ص/م, Western digits, and they stay when
+    // the receipt is printed later (past midnight).
     void cardShowsThePayment()
     {
         QDateTime now(QDate(2026, 3, 5), QTime(15, 45));
@@ -139,11 +140,40 @@ private Q_SLOTS:
         GatedCalls<int> gate;
         ReceiptDialog::setPrintStep([&](QWidget*, QByteArray, QString) -> QCoro::Task<> { co_await gate.wait(); });
         f.dialog->printButton()->click();
-        QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/03/06"));
-        QCOMPARE(f.text("receiptTime"), QStringLiteral("12:01 ص"));
+        QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/03/05"));
+        QCOMPARE(f.text("receiptTime"), QStringLiteral("03:45 م"));
         QTRY_COMPARE(gate.count(), std::size_t(1));
         gate.answer(0, 0);
         QTRY_VERIFY(!f.dialog->isPrinting());
+    }
+
+    // A recorded payment shows its own date and the moment the server
+    // recorded it, whatever the clock says when the receipt opens; a copy
+    // says it was recorded before, never that it was paid now.
+    void recordedMomentAndCopy_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("recorded now") << false << "تم تسديد الدفعة بنجاح";
+        QTest::newRow("recorded before") << true << "هذه الدفعة مسجلة مسبقاً";
+    }
+    void recordedMomentAndCopy()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QString, title);
+        Clock::setSource([] { return QDateTime(QDate(2026, 12, 18), QTime(0, 10)); });
+        PaymentReceiptInfo info = receipt();
+        info.paymentDate = QDate(2026, 12, 17);
+        info.recordedAt = QDateTime(QDate(2026, 12, 17), QTime(23, 58));
+        info.copy = copy;
+        Fixture f(info);
+        QCOMPARE(f.text("receiptTitle"), title);
+        QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/12/17"));
+        QCOMPARE(f.text("receiptTime"), QStringLiteral("11:58 م"));
+        auto* mark = f.dialog->findChild<QLabel*>(QStringLiteral("receiptCopyMark"));
+        QCOMPARE(mark != nullptr, copy);
+        if (mark)
+            QCOMPARE(mark->text(), QStringLiteral("نسخة"));
     }
 
     // One print job from two quick presses; the job gets a one-page PDF of
@@ -410,6 +440,12 @@ private Q_SLOTS:
             QSKIP("VESTRA_SHOT_DIR not set");
         Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(15, 45)); });
         for (int width : {400, 800, 1280}) {
+            {
+                PaymentReceiptInfo copy = receipt(QStringLiteral("0944123456"));
+                copy.copy = true;
+                Fixture shown(copy, width);
+                saveShot(&shown.window, QStringLiteral("18-receipt-copy"), width, 900);
+            }
             Fixture f(receipt(QStringLiteral("0944123456")), width);
             saveShot(&f.window, QStringLiteral("18-receipt"), width, 900);
             // The share choices over it.

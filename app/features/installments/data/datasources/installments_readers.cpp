@@ -58,6 +58,22 @@ std::optional<Installment> readAccountAfterPayment(const Json& body)
     }
 }
 
+PaymentAnswer readPaymentAnswer(const Json& body)
+{
+    PaymentAnswer answer;
+    answer.account = readAccountAfterPayment(body);
+    const Json& replayed = jsonMember(body, "replayed");
+    answer.replayed = replayed.is_boolean() && replayed.get<bool>();
+    const Json& createdAt = jsonMember(jsonMember(body, "data"), "created_at");
+    if (createdAt.is_string()) {
+        const QDateTime moment =
+            QDateTime::fromString(QString::fromStdString(createdAt.get<std::string>()), Qt::ISODateWithMs);
+        if (moment.isValid())
+            answer.recordedAt = moment.toLocalTime();
+    }
+    return answer;
+}
+
 InstallmentsData readCachedInstallments(const Json& row, const QString& filterLabel, int page, const QString& search)
 {
     if (!row.is_object())

@@ -3,6 +3,7 @@
 #include "core/network/json.h"
 #include "features/installments/domain/repositories/installments_data.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,18 @@ InstallmentsData readInstallmentsPage(const Json& body);
 // its remaining amount and status), read by Installment::fromJson; nothing
 // when the answer has none or they cannot be read.
 std::optional<Installment> readAccountAfterPayment(const Json& body);
+
+// What a payment answer tells of the payment: the account's figures
+// (readAccountAfterPayment), "replayed" (true only when the answer says so:
+// the server had recorded this request key before), and when the server
+// recorded it ("data"."created_at", an ISO date and time, read as local
+// time; nothing when it is missing or unreadable).
+struct PaymentAnswer {
+    std::optional<Installment> account;
+    bool replayed = false;
+    std::optional<QDateTime> recordedAt;
+};
+PaymentAnswer readPaymentAnswer(const Json& body);
 
 // The offline copy ("installments_cache" row) as page `page` of the list that
 // `filterLabel` and `search` select: all matching records on page 1, none

@@ -2,7 +2,9 @@
 
 #include "features/installments/domain/repositories/installments_data.h"
 
+#include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/entities/installment.h"
+#include "features/installments/domain/entities/payment_request.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -24,10 +26,8 @@ public:
     // for the offline copy's rounds.
     virtual QCoro::Task<InstallmentsData> getInstallmentsMirrorPage(int page, int perPage) = 0;
 
-    // Records one payment of `amount` against `item`'s account, dated
-    // `paymentDate` (a local calendar day). Gives the account's figures
-    // after the payment (remaining amount and status) when the answer
-    // carries them.
-    virtual QCoro::Task<std::optional<Installment>> payAmount(Installment item, QString receiptNo, double amount,
-                                                              QDate paymentDate) = 0;
+    // Records one payment (`request`, its key as the request key). Gives
+    // what the answer tells of it: the account's figures after the payment
+    // when it carries them, whether it was recorded before, and when.
+    virtual QCoro::Task<PaymentAnswer> payAmount(PaymentRequest request) = 0;
 };

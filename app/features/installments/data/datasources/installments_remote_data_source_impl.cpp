@@ -44,15 +44,16 @@ Json InstallmentsRemoteDataSourceImpl::paymentBody(const Installment& item, cons
     return body;
 }
 
-QCoro::Task<std::optional<Installment>> InstallmentsRemoteDataSourceImpl::payAmount(Installment item, QString receiptNo,
-                                                                                   double amount, QDate paymentDate)
+QCoro::Task<PaymentAnswer> InstallmentsRemoteDataSourceImpl::payAmount(PaymentRequest payment)
 {
     HttpRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/api/payments");
-    request.body = paymentBody(item, receiptNo, amount, paymentDate);
+    request.body = paymentBody(payment.item, payment.receiptNo, payment.amount, payment.paymentDate);
+    if (!payment.requestKey.isEmpty())
+        request.setHeader(QByteArrayLiteral("Idempotency-Key"), payment.requestKey.toLatin1());
     const HttpResponse response = co_await _call(std::move(request));
-    co_return readAccountAfterPayment(response.body);
+    co_return readPaymentAnswer(response.body);
 }
 
 QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallmentsMirrorPage(int page, int perPage)

@@ -19,13 +19,11 @@ public:
 
     // POST "/api/payments" with "financial_account_id", "student_id",
     // "payment_date" ("yyyy-MM-dd"), "amount" (a real: 150000.0) and
-    // "receipt_number" (trimmed), in that order. The account's figures are
-    // read from the answer's "data"."financial_account" (nothing when it is
-    // missing or unreadable: the payment stands). The same call repeated
-    // sends the same bytes, so a retry after a lost answer is recognised by
-    // the server as the payment it recorded.
-    QCoro::Task<std::optional<Installment>> payAmount(Installment item, QString receiptNo, double amount,
-                                                      QDate paymentDate) override;
+    // "receipt_number" (trimmed), in that order, and the request key as the
+    // "Idempotency-Key" header. The answer is read by readPaymentAnswer. The
+    // same request repeated sends the same bytes and key, so a retry after a
+    // lost answer is answered with the payment the server recorded.
+    QCoro::Task<PaymentAnswer> payAmount(PaymentRequest request) override;
 
     // GET "/api/financial-accounts" with "page" and "per_page".
     QCoro::Task<InstallmentsData> getInstallmentsMirrorPage(int page, int perPage) override;

@@ -60,20 +60,31 @@ QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallment
     co_return fail(CacheFailure(offlineMessage));
 }
 
-QCoro::Task<Result<Installment>> InstallmentsRepositoryImpl::payAmount(Installment item, QString receiptNo,
-                                                                        double amount, QDate paymentDate)
+QCoro::Task<Result<RecordedPayment>> InstallmentsRepositoryImpl::payAmount(PaymentRequest request)
 {
-    std::optional<Installment> after;
+    PaymentAnswer answer;
     try {
-        after = co_await m_remote->payAmount(item, std::move(receiptNo), amount, paymentDate);
+        answer = co_await m_remote->payAmount(request);
     } catch (const ServerException& error) {
         co_return fail(ServerFailure(error.message, error.code));
     } catch (...) {
         co_return fail(ServerFailure(paymentFailedMessage));
     }
+    const Installment& item = request.item;
+    const double amount = request.amount;
+    std::optional<Installment> after = answer.account;
+    RecordedPayment recorded;
+    recorded.replayed = answer.replayed;
+    recorded.receiptNo = request.receiptNo;
+    recorded.amount = amount;
+    recorded.paymentDate = request.paymentDate;
+    recorded.recordedAt = answer.recordedAt;
     // The payment is recorded: whatever happens to the offline copy now,
     // the clerk is told so (a failure here once said the payment failed, and
-    // a second try would have recorded it twice).
+    // a second try would have recorded it twice). A replayed answer is the
+    // same payment whose first answer this client never saw (a request key
+    // lives in one payment sheet), so it is counted here for the first time;
+    // the server's figures in the answer are already after it.
     Installment account = after ? *after : item.afterPayment(amount);
     if (account.accountId.isEmpty())
         account.accountId = item.accountId;
@@ -92,7 +103,8 @@ QCoro::Task<Result<Installment>> InstallmentsRepositoryImpl::payAmount(Installme
         Q_EMIT m_changes->paymentRecorded(AccountChange{account.accountId, account.studentId, amount,
                                                         account.remainingAmount, account.paymentStatus});
     }
-    co_return account;
+    recorded.account = std::move(account);
+    co_return recorded;
 }
 
 void InstallmentsRepositoryImpl::_cacheInBackground(InstallmentsData data)

@@ -29,8 +29,7 @@ public:
     // the old figures back) the paid account updated in the offline copy,
     // then DataChanges::paymentRecorded. Once the server has recorded the
     // payment it is a success, whatever the copy's write does.
-    QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
-                                               QDate paymentDate) override;
+    QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override;
 
 private:
     // Starts writing a page to the offline copy, after the writes before it.

@@ -4,6 +4,7 @@
 #include "features/installments/domain/repositories/installments_data.h"
 
 #include "features/installments/domain/entities/installment.h"
+#include "features/installments/domain/entities/payment_request.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -21,14 +22,15 @@ public:
     // with "لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً".
     virtual QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) = 0;
 
-    // Records a payment of `amount` with receipt number `receiptNo` against
-    // `item`'s account, dated `paymentDate`, and answers with the account
-    // after it (the server's figures, or worked out from the payment when
-    // the answer had none). Only after the server recorded it: the offline
-    // copy is updated and DataChanges::paymentRecorded is told. A
-    // ServerFailure carries the server's text and code, "خطأ في الاتصال
-    // بالخادم" without an answer, or "فشل في تسجيل الدفعة، تأكد من اتصالك
-    // بالإنترنت" for anything else.
-    virtual QCoro::Task<Result<Installment>> payAmount(Installment item, QString receiptNo, double amount,
-                                                       QDate paymentDate) = 0;
+    // Sends `request` (its key as the request key) and answers with the
+    // payment as recorded: the account after it (the server's figures, or
+    // worked out from the payment when the answer had none), whether the
+    // server had recorded it before under the same key, and when. Only after
+    // the server recorded it for the first time: the offline copy is updated
+    // and DataChanges::paymentRecorded is told. A ServerFailure carries the
+    // server's text and code; without an answer its code is
+    // ErrorCode::offline and its text "خطأ في الاتصال بالخادم" (the payment
+    // may or may not have been recorded: send the same request again); for
+    // anything else "فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت".
+    virtual QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) = 0;
 };

@@ -1,10 +1,15 @@
 #include "features/installments/presentation/bloc/payment_bloc.h"
 
 #include "core/utils/clock.h"
+#include "core/bloc/overloaded.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 
-PaymentBloc::PaymentBloc(std::shared_ptr<InstallmentsRepository> repository)
-    : Bloc(PaymentInitial{}), m_repository(std::move(repository))
+#include <QUuid>
+
+PaymentBloc::PaymentBloc(std::shared_ptr<InstallmentsRepository> repository, QString requestKey)
+    : Bloc(PaymentInitial{}),
+      m_repository(std::move(repository)),
+      m_requestKey(requestKey.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : std::move(requestKey))
 {
 }
 
@@ -17,21 +22,41 @@ QString PaymentBloc::notificationTextOf(const PaymentError& error)
 
 QCoro::Task<> PaymentBloc::onEvent(PaymentEvent event)
 {
-    co_await _onPayInstallmentRequested(std::get<PayInstallmentRequested>(std::move(event)));
+    const auto handler = Overloaded{
+        [this](PayInstallmentRequested& pay) { return _onPayInstallmentRequested(std::move(pay)); },
+        [this](RetryPaymentRequested&) { return _onRetryPaymentRequested(); },
+    };
+    co_await std::visit(handler, event);
 }
 
 QCoro::Task<> PaymentBloc::_onPayInstallmentRequested(PayInstallmentRequested event)
 {
-    if (std::holds_alternative<PaymentLoading>(state()) || std::holds_alternative<PaymentSuccess>(state()))
+    if (!std::holds_alternative<PaymentInitial>(state()) && !std::holds_alternative<PaymentError>(state()))
         co_return;
     if (!m_paymentDate.isValid())
         m_paymentDate = Clock::today();
+    PaymentRequest request{std::move(event.installmentItem), event.receiptNo.trimmed(), event.paidAmount,
+                           m_paymentDate, m_requestKey};
+    co_await _send(std::move(request));
+}
+
+QCoro::Task<> PaymentBloc::_onRetryPaymentRequested()
+{
+    const auto* unconfirmed = std::get_if<PaymentUnconfirmed>(&state());
+    if (!unconfirmed)
+        co_return;
+    PaymentRequest request = unconfirmed->request;
+    co_await _send(std::move(request));
+}
+
+QCoro::Task<> PaymentBloc::_send(PaymentRequest request)
+{
     emitState(PaymentLoading{});
-    const Result<Installment> result = co_await m_repository->payAmount(std::move(event.installmentItem),
-                                                                 std::move(event.receiptNo), event.paidAmount,
-                                                                 m_paymentDate);
+    const Result<RecordedPayment> result = co_await m_repository->payAmount(request);
     if (result)
-        emitState(PaymentSuccess{});
+        emitState(PaymentSuccess{*result});
+    else if (result.error().code == ErrorCode::offline)
+        emitState(PaymentUnconfirmed{std::move(request)});
     else
         emitState(PaymentError{result.error().message, result.error().code});
 }

@@ -11,17 +11,21 @@
 class InstallmentsRepository;
 
 // One payment sheet's posting: PaymentInitial → PaymentLoading →
-// PaymentSuccess or PaymentError (a retry goes through PaymentLoading again).
+// PaymentSuccess, PaymentError (the server refused: the clerk may correct
+// and send again) or PaymentUnconfirmed (no answer: only the same request
+// may go again, RetryPaymentRequested).
 //
-// Exactly once: a request that arrives while one is under way, or after
-// success, is dropped (a double press or a double Enter sends one payment).
-// The payment date is fixed when the first request is sent and kept for the
-// state machine's life, so a retry after a lost answer sends the identical
-// request (even past midnight) and the server answers it with the payment
-// it recorded instead of recording a second one.
+// Exactly once: one request key for the state machine's life (one opening
+// of the sheet) goes with every attempt, so the server records at most one
+// payment for it, and answers a repeated request with the payment it
+// recorded ("replayed"). A request that arrives while one is under way,
+// after success, or while the outcome is unknown is dropped (a double press
+// or a double Enter sends one payment; fields changed after a time-out are
+// never sent). The payment date is fixed when the first request is sent.
 class PaymentBloc : public Bloc<PaymentBloc, PaymentEvent, PaymentState> {
 public:
-    explicit PaymentBloc(std::shared_ptr<InstallmentsRepository> repository);
+    // `requestKey` empty: a new UUID.
+    explicit PaymentBloc(std::shared_ptr<InstallmentsRepository> repository, QString requestKey = {});
 
     // The notification text for a PaymentError: the duplicate receipt
     // warning when the server said the receipt number is taken, otherwise
@@ -31,13 +35,17 @@ public:
     // The date every request of this state machine carries; invalid until
     // the first request.
     QDate paymentDate() const { return m_paymentDate; }
+    QString requestKey() const { return m_requestKey; }
 
 protected:
     QCoro::Task<> onEvent(PaymentEvent event) override;
 
 private:
     QCoro::Task<> _onPayInstallmentRequested(PayInstallmentRequested event);
+    QCoro::Task<> _onRetryPaymentRequested();
+    QCoro::Task<> _send(PaymentRequest request);
 
     std::shared_ptr<InstallmentsRepository> m_repository;
+    QString m_requestKey;
     QDate m_paymentDate;
 };

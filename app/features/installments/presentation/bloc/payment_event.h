@@ -15,4 +15,10 @@ struct PayInstallmentRequested {
     bool operator==(const PayInstallmentRequested&) const = default;
 };
 
-using PaymentEvent = std::variant<PayInstallmentRequested>;
+// Sends the payment whose outcome is unknown again: the same request, with
+// the same key, fields and date.
+struct RetryPaymentRequested {
+    bool operator==(const RetryPaymentRequested&) const = default;
+};
+
+using PaymentEvent = std::variant<PayInstallmentRequested, RetryPaymentRequested>;

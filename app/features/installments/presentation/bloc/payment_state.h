@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/error_code.h"
+#include "features/installments/domain/entities/payment_request.h"
 
 #include <QString>
 
@@ -16,12 +17,14 @@ struct PaymentLoading {
     bool operator==(const PaymentLoading&) const = default;
 };
 
-// The server recorded the payment.
+// The server recorded the payment (`payment.replayed`: before this
+// attempt, under the same request key).
 struct PaymentSuccess {
+    RecordedPayment payment;
     bool operator==(const PaymentSuccess&) const = default;
 };
 
-// The payment was not recorded (or its answer was lost); `errorMessage` is
+// The server refused the payment: nothing was recorded. `errorMessage` is
 // the repository's text, `code` what the server said went wrong.
 struct PaymentError {
     QString errorMessage;
@@ -29,4 +32,11 @@ struct PaymentError {
     bool operator==(const PaymentError&) const = default;
 };
 
-using PaymentState = std::variant<PaymentInitial, PaymentLoading, PaymentSuccess, PaymentError>;
+// No answer came: the payment may or may not have been recorded. Only the
+// same request may be sent again (RetryPaymentRequested); `request` is it.
+struct PaymentUnconfirmed {
+    PaymentRequest request;
+    bool operator==(const PaymentUnconfirmed&) const = default;
+};
+
+using PaymentState = std::variant<PaymentInitial, PaymentLoading, PaymentSuccess, PaymentError, PaymentUnconfirmed>;

@@ -113,6 +113,31 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     m_button->setObjectName(QStringLiteral("paymentConfirmButton"));
     layout->addWidget(m_button);
 
+    // No answer came: the same request again, or close; the inputs stay as
+    // they were sent.
+    m_unconfirmed = roundedPanel(QStringLiteral("paymentUnconfirmedBox"), AppColors::background, 12, content);
+    auto* unconfirmedLayout = new QVBoxLayout(m_unconfirmed);
+    unconfirmedLayout->setContentsMargins(14, 10, 14, 12);
+    unconfirmedLayout->setSpacing(10);
+    auto* unconfirmedText = new QLabel(QStringLiteral("لم يتأكد تسجيل الدفعة"), m_unconfirmed);
+    unconfirmedText->setObjectName(QStringLiteral("paymentUnconfirmedText"));
+    unconfirmedText->setFont(AppTheme::font(15, QFont::Bold));
+    unconfirmedText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
+    unconfirmedText->setAlignment(Qt::AlignCenter);
+    unconfirmedLayout->addWidget(unconfirmedText);
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(10);
+    m_retry = new CustomButton(QStringLiteral("إعادة المحاولة"), [this] { m_bloc->add(RetryPaymentRequested{}); },
+                               false, m_unconfirmed);
+    m_retry->setObjectName(QStringLiteral("paymentRetryButton"));
+    m_giveUp = new CustomButton(QStringLiteral("إغلاق"), [this] { dismiss(); }, false, m_unconfirmed);
+    m_giveUp->setObjectName(QStringLiteral("paymentGiveUpButton"));
+    choices->addWidget(m_retry, 1);
+    choices->addWidget(m_giveUp, 1);
+    unconfirmedLayout->addLayout(choices);
+    m_unconfirmed->hide();
+    layout->addWidget(m_unconfirmed);
+
     // Typing clears the input's own error only.
     connect(m_receipt->lineEdit(), &QLineEdit::textChanged, this, [this] {
         if (!m_receipt->errorText().isEmpty())
@@ -173,9 +198,18 @@ bool PaymentBottomSheet::isBusy() const
     return _isSubmitting || std::holds_alternative<PaymentLoading>(m_bloc->state());
 }
 
+namespace {
+
+bool isUnconfirmed(const PaymentState& state)
+{
+    return std::holds_alternative<PaymentUnconfirmed>(state);
+}
+
+} // namespace
+
 void PaymentBottomSheet::_submit()
 {
-    if (isBusy())
+    if (isBusy() || isUnconfirmed(m_bloc->state()))
         return;
     const QString receipt = m_receipt->text().trimmed();
     const QString amountText = m_amount->text().trimmed();
@@ -201,12 +235,21 @@ void PaymentBottomSheet::_onStateChanged()
                             AppNotificationType::error);
         return;
     }
-    if (!std::holds_alternative<PaymentSuccess>(state)) {
+    const auto* success = std::get_if<PaymentSuccess>(&state);
+    if (!success) {
+        if (isUnconfirmed(state))
+            _isSubmitting = false;
         _applyBusy();
         return;
     }
-    const PaymentReceiptInfo info{installmentItem, m_amount->text(), m_receipt->text().trimmed(), m_fatherPhone,
-                                  m_motherPhone};
+    const RecordedPayment& payment = success->payment;
+    PaymentReceiptInfo info{installmentItem, m_amount->text(), payment.receiptNo, m_fatherPhone, m_motherPhone};
+    info.copy = payment.replayed;
+    info.paymentDate = payment.paymentDate;
+    info.recordedAt = payment.recordedAt;
+    if (payment.replayed) {
+        showAppNotification(parentWidget(), QStringLiteral("هذه الدفعة مسجلة مسبقاً"), AppNotificationType::info);
+    }
     _close();
     Q_EMIT paid(info);
 }
@@ -214,12 +257,20 @@ void PaymentBottomSheet::_onStateChanged()
 void PaymentBottomSheet::_applyBusy()
 {
     const bool busy = isBusy();
-    m_receipt->lineEdit()->setEnabled(!busy);
-    m_amount->lineEdit()->setEnabled(!busy);
+    const bool unconfirmed = isUnconfirmed(m_bloc->state());
+    const bool locked = busy || unconfirmed;
+    m_receipt->lineEdit()->setEnabled(!locked);
+    m_amount->lineEdit()->setEnabled(!locked);
     m_amount->lineEdit()->setStyleSheet(
-        QStringLiteral("color: %1;").arg((busy ? AppColors::textMuted : AppColors::primary).name()));
-    m_button->setLoading(busy);
-    m_button->setEnabled(!busy);
+        QStringLiteral("color: %1;").arg((locked ? AppColors::textMuted : AppColors::primary).name()));
+    m_button->setLoading(busy && !unconfirmed);
+    m_button->setEnabled(!locked);
+    m_button->setVisible(!unconfirmed);
+    m_unconfirmed->setVisible(unconfirmed);
+    if (unconfirmed)
+        m_retry->setFocus();
+    // The sheet grows or shrinks with the box.
+    _placePanel();
 }
 
 void PaymentBottomSheet::dismiss()
@@ -232,6 +283,13 @@ void PaymentBottomSheet::dismiss()
 void PaymentBottomSheet::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    _placePanel();
+}
+
+void PaymentBottomSheet::_placePanel()
+{
+    if (!m_panel || !m_content)
+        return;
     // Bottom of the window, a readable width, at most the window's height.
     const int width = std::min(this->width(), 560);
     const int height = std::min(m_content->sizeHint().height() + 4, this->height() - 24);

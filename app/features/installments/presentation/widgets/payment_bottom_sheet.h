@@ -23,8 +23,12 @@ class StudentContacts;
 // amount (digits grouped by three as typed); both empty → both errors at
 // once, typing clears only its own. Enter in the receipt moves to the
 // amount, Enter in the amount confirms. While the payment is on its way the
-// inputs, the button and Enter are off and × / Escape do nothing. A failure
-// keeps the sheet and the inputs; success emits paid() and closes.
+// inputs, the button and Enter are off and × / Escape do nothing. A refusal
+// keeps the sheet and the inputs; success emits paid() and closes (a
+// payment the server had recorded before, under this sheet's request key,
+// says "هذه الدفعة مسجلة مسبقاً" and its receipt is marked "نسخة"). Without
+// an answer the inputs stay locked and the sheet says "لم يتأكد تسجيل
+// الدفعة" with "إعادة المحاولة" (the same request again) and "إغلاق".
 // closed() is emitted once whenever the sheet goes; it deletes itself.
 //
 // `contacts` (may be null) gives the parents' numbers for the receipt: asked
@@ -42,6 +46,10 @@ public:
     CustomTextField* receiptField() const { return m_receipt; }
     CustomTextField* amountField() const { return m_amount; }
     CustomButton* confirmButton() const { return m_button; }
+    // The unconfirmed payment's box and its two choices (hidden otherwise).
+    QWidget* unconfirmedBox() const { return m_unconfirmed; }
+    CustomButton* retryButton() const { return m_retry; }
+    CustomButton* giveUpButton() const { return m_giveUp; }
     bool isBusy() const;
 
     // Opens the sheet over `host`; `closed` runs when it goes. A recorded
@@ -50,7 +58,7 @@ public:
                                     std::shared_ptr<InstallmentsRepository> repository,
                                     std::shared_ptr<StudentContacts> contacts, std::function<void()> closed);
 
-    // Closes the sheet (ignored while busy).
+    // Closes the sheet (ignored while the payment is on its way).
     void dismiss();
 
 Q_SIGNALS:
@@ -64,6 +72,7 @@ private:
     void _submit();
     void _onStateChanged();
     void _applyBusy();
+    void _placePanel();
     void _close() { closeOverlay(); }
 
     std::shared_ptr<PaymentBloc> m_bloc;
@@ -77,5 +86,8 @@ private:
     CustomTextField* m_receipt = nullptr;
     CustomTextField* m_amount = nullptr;
     CustomButton* m_button = nullptr;
+    QWidget* m_unconfirmed = nullptr;
+    CustomButton* m_retry = nullptr;
+    CustomButton* m_giveUp = nullptr;
     bool _isSubmitting = false;
 };

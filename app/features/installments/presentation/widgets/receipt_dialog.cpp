@@ -155,7 +155,7 @@ ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host)
     connect(m_share, &QPushButton::clicked, this, &ReceiptDialog::_showShareOptions);
     connect(m_print, &QPushButton::clicked, this, [this] { _printReceipt(); });
 
-    _refreshMoment();
+    _showMoment();
     show();
     raise();
     setFocus();
@@ -178,10 +178,20 @@ QWidget* ReceiptDialog::_buildCard()
     m_logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
 
-    auto* title = textLabel(QStringLiteral("تم تسديد الدفعة بنجاح"), 18, QFont::Bold, AppColors::success, card);
+    // A copy (the payment was recorded before) never says it was paid now.
+    auto* title = textLabel(info.copy ? QStringLiteral("هذه الدفعة مسجلة مسبقاً") : QStringLiteral("تم تسديد الدفعة بنجاح"),
+                            18, QFont::Bold, info.copy ? AppColors::textPrimary : AppColors::success, card);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
+    if (info.copy) {
+        auto* copy = textLabel(QStringLiteral("نسخة"), 14, QFont::Bold, AppColors::error, card);
+        copy->setObjectName(QStringLiteral("receiptCopyMark"));
+        copy->setAlignment(Qt::AlignCenter);
+        copy->setStyleSheet(QStringLiteral("color: %1; border: 2px solid %1; border-radius: 6px; padding: 2px 14px;")
+                                .arg(AppColors::error.name()));
+        layout->addWidget(copy, 0, Qt::AlignHCenter);
+    }
     auto* number = textLabel(QStringLiteral("وصل قبض رقم: #") + info.receiptNo, 14, QFont::DemiBold,
                              AppColors::textSecondary, card);
     number->setObjectName(QStringLiteral("receiptNumber"));
@@ -244,19 +254,21 @@ QWidget* ReceiptDialog::_detailRow(const QString& caption, QLabel* value, bool l
     return row;
 }
 
-void ReceiptDialog::_refreshMoment()
+void ReceiptDialog::_showMoment()
 {
-    // The date and time of this drawing.
-    const QDateTime now = Clock::now();
-    m_date->setText(ReceiptTexts::dateText(now));
-    m_time->setText(ReceiptTexts::timeText(now));
+    // The payment's own date and the moment the server recorded it; a
+    // receipt printed or shared later (past midnight, days later) still shows
+    // them. Without them, the moment the receipt opened.
+    const QDateTime moment = info.recordedAt.value_or(Clock::now());
+    m_date->setText(ReceiptTexts::dateText(info.paymentDate.isValid() ? QDateTime(info.paymentDate, moment.time())
+                                                                      : moment));
+    m_time->setText(ReceiptTexts::timeText(moment));
 }
 
 void ReceiptDialog::_applyButtons()
 {
     m_share->setLoading(_isSharingToWhatsApp);
     m_print->setLoading(_isPrinting);
-    _refreshMoment();
 }
 
 OptionsSheet* ReceiptDialog::shareSheet() const
@@ -485,7 +497,6 @@ void ReceiptDialog::mousePressEvent(QMouseEvent* event)
 void ReceiptDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    _refreshMoment();
 }
 
 void ReceiptDialog::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,8 @@
 #include "features/installments/domain/entities/installment.h"
 
 #include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QPushButton>
 #include "shared/widgets/host_overlay.h"
@@ -15,14 +17,19 @@ class OptionsSheet;
 class QLabel;
 
 // What the receipt shows after a recorded payment: the amount as typed (with
-// its separators), the trimmed receipt number and the parents' phones found
-// in the loaded students list (absent when the student is not there).
+// its separators), the trimmed receipt number, the parents' phones from the
+// student's record (absent when unknown), the payment's date and the moment
+// the server recorded it (the moment the receipt opens when unknown), and
+// whether it is a copy of a payment recorded before ("نسخة").
 struct PaymentReceiptInfo {
     Installment installment;
     QString amountText;
     QString receiptNo;
     std::optional<QString> fatherPhone;
     std::optional<QString> motherPhone;
+    QDate paymentDate;
+    std::optional<QDateTime> recordedAt;
+    bool copy = false;
 };
 
 // One of the receipt's three actions: an icon over a caption; while its work
@@ -48,9 +55,10 @@ private:
 // overlay of `host`, at most 500 wide, scrolling when the window is small).
 // A click beside it does nothing; "إغلاق" or Escape closes it.
 //
-// The card (logo, the receipt number, student, grade, date and time of the
-// drawing with ص/م in Western digits, the paid amount) is what gets printed
-// and shared: captured at twice the screen's density.
+// The card (logo, the receipt number, student, grade, the payment's date and
+// recorded time with ص/م in Western digits, the paid amount; a copy says
+// "هذه الدفعة مسجلة مسبقاً" and "نسخة") is what gets printed and shared:
+// captured at twice the screen's density.
 //   طباعة  → a one-page PDF of the captured card (page size in points =
 //            pixels × 0.2645 ÷ 2.5) handed to the print step under the name
 //            "receipt_<number>.pdf"; one job at a time.
@@ -109,7 +117,7 @@ protected:
 private:
     QWidget* _buildCard();
     QWidget* _detailRow(const QString& caption, QLabel* value, bool lineBelow);
-    void _refreshMoment();
+    void _showMoment();
     void _applyButtons();
     QCoro::Task<QImage> _capture();
     void _close() { closeOverlay(); }
