@@ -200,6 +200,68 @@ private Q_SLOTS:
         QCOMPARE(told.size(), 0);
     }
 
+    // A payment without an answer stays unconfirmed for its account until
+    // an answer or a read by its key settles it: found (counted once, as
+    // recorded before), not found (forgotten), or still no answer (kept).
+    void unconfirmedPaymentIsCheckedByKey_data()
+    {
+        QTest::addColumn<int>("status"); // the by-key answer; 0 for none at all
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("outcome"); // "recorded", "not recorded", "unknown"
+        QTest::newRow("recorded") << 200
+                                  << R"({"data":{"id":9,"payment_date":"2026-03-09","created_at":"2026-03-09T20:58:00Z",)"
+                                     R"("financial_account":{"id":7,"remaining_amount":499900,"status":"partial"}}})"
+                                  << "recorded";
+        QTest::newRow("not recorded") << 404 << R"({"message":"لم تُسجَّل","code":"not_found"})" << "not recorded";
+        QTest::newRow("no answer") << 0 << "" << "unknown";
+    }
+    void unconfirmedPaymentIsCheckedByKey()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, outcome);
+        const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(FakeHttpServer::closedPort());
+        Fixture f(m_fake.baseUrl());
+        auto quick = createDioClient(std::make_shared<MemorySecureStore>(), status == 0 ? unreachable : m_fake.baseUrl());
+        quick->setTimeouts(HttpTimeouts{1s, 1s, 300ms});
+        f.remote = std::make_shared<InstallmentsRemoteDataSourceImpl>(quick);
+        f.repository = std::make_shared<InstallmentsRepositoryImpl>(f.remote, f.local, f.changes);
+        // The answer comes after the client gave up waiting (or never).
+        m_fake.on("POST", "/api/payments", FakeResponse::json(201, "{}", 800ms));
+        const PaymentRequest request{account(QStringLiteral("7"), QStringLiteral("3")), QStringLiteral("51"), 100.0,
+                                     QDate(2026, 3, 9), newKey()};
+        const Result<RecordedPayment> lost = runTask(f.repository->payAmount(request));
+        QVERIFY(!lost);
+        QCOMPARE(lost.error().code, ErrorCode::offline);
+        QCOMPARE(f.repository->unconfirmedPayment(QStringLiteral("7")), std::optional<PaymentRequest>(request));
+        QCOMPARE(f.repository->unconfirmedPayment(QStringLiteral("8")), std::nullopt);
+
+        if (status != 0)
+            m_fake.on("GET", ("/api/payments/by-key/" + request.requestKey).toStdString(),
+                      FakeResponse::json(status, body.toStdString()));
+        QSignalSpy told(f.changes.get(), &DataChanges::paymentRecorded);
+        const Result<std::optional<RecordedPayment>> checked = runTask(f.repository->checkPayment(request));
+        const bool kept = f.repository->unconfirmedPayment(QStringLiteral("7")).has_value();
+        QCOMPARE(kept, outcome == "unknown");
+        if (outcome == "unknown") {
+            QVERIFY(!checked);
+            QCOMPARE(checked.error().code, ErrorCode::offline);
+            QCOMPARE(told.size(), 0);
+            return;
+        }
+        QVERIFY(checked);
+        if (outcome == "not recorded") {
+            QVERIFY(!*checked);
+            QCOMPARE(told.size(), 0);
+            return;
+        }
+        QVERIFY(*checked);
+        QVERIFY((*checked)->replayed);
+        QCOMPARE((*checked)->account.remainingAmount, 499900.0);
+        QCOMPARE((*checked)->recordedAt, QDateTime(QDate(2026, 3, 9), QTime(20, 58), Qt::UTC).toLocalTime());
+        QCOMPARE(told.size(), 1);
+    }
+
     void notificationText_data()
     {
         QTest::addColumn<QString>("message");

@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 
 // The payment sheet on the offscreen platform: the inputs and their errors,
 // what is sent, one payment per confirmation, and how it closes.
@@ -47,8 +49,30 @@ public:
         co_return RecordedPayment{request.item.afterPayment(request.amount), replayed, request.receiptNo,
                                   request.amount, request.paymentDate, recordedAt};
     }
+    std::optional<PaymentRequest> unconfirmedPayment(QString accountId) const override
+    {
+        if (unconfirmed && unconfirmed->item.accountId == accountId)
+            return unconfirmed;
+        return std::nullopt;
+    }
+    // 1: recorded, 0: not recorded, a failure: no answer.
+    QCoro::Task<Result<std::optional<RecordedPayment>>> checkPayment(PaymentRequest request) override
+    {
+        checked.push_back(request.requestKey);
+        const Result<int> answer = co_await checks.wait();
+        if (!answer)
+            co_return fail(answer.error());
+        if (*answer == 0)
+            co_return std::optional<RecordedPayment>();
+        co_return std::optional<RecordedPayment>(RecordedPayment{request.item.afterPayment(request.amount), true,
+                                                                 request.receiptNo, request.amount,
+                                                                 request.paymentDate, recordedAt});
+    }
     std::vector<Call> calls;
     GatedCalls<Result<Unit>> gate;
+    std::optional<PaymentRequest> unconfirmed; // the account's payment without an answer
+    std::vector<QString> checked;              // the keys asked about
+    GatedCalls<Result<int>> checks;
     bool replayed = false;                // answers say the payment was recorded before
     std::optional<QDateTime> recordedAt;  // the moment answers give
 };
@@ -237,6 +261,115 @@ private Q_SLOTS:
                  QStringLiteral("هذه الدفعة مسجلة مسبقاً"));
         QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptCopyMark"))->text(), QStringLiteral("نسخة"));
         QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptTime"))->text(), QStringLiteral("11:58 م"));
+    }
+
+    // The remaining amount shows above the inputs; an amount above it asks
+    // first (the real question box, answered here): "متابعة" sends it,
+    // "إلغاء" or Escape sends nothing and gives the inputs back; an amount
+    // up to the remaining one is sent without a question.
+    void overpaymentIsConfirmed_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("answer"); // 0 none expected, 1 متابعة, 2 إلغاء, 3 Escape
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("the remaining amount: no question") << "900000" << 0 << true;
+        QTest::newRow("above, continue") << "900001" << 1 << true;
+        QTest::newRow("above, cancel") << "1000000" << 2 << false;
+        QTest::newRow("above, Escape") << "1000000" << 3 << false;
+    }
+    void overpaymentIsConfirmed()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, answer);
+        QFETCH(bool, sent);
+        Fixture f;
+        QCOMPARE(f.sheet->findChild<QLabel*>(QStringLiteral("paymentRemaining"))->text(),
+                 QStringLiteral("المتبقي: 900,000 ل.س"));
+        typeText(f.receipt(), QStringLiteral("4601"));
+        typeText(f.amount(), amount);
+        f.sheet->confirmButton()->click();
+        if (answer != 0) {
+            QTRY_VERIFY(f.sheet->overpaymentQuestion() && f.sheet->overpaymentQuestion()->isVisible());
+            QMessageBox* box = f.sheet->overpaymentQuestion();
+            QCOMPARE(box->text(), QStringLiteral("المبلغ أكبر من المتبقي (900,000 ل.س). متابعة؟"));
+            QVERIFY(f.payments->calls.empty());
+            if (answer == 3) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                const QString wanted = answer == 1 ? QStringLiteral("متابعة") : QStringLiteral("إلغاء");
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == wanted)
+                        button->click();
+            }
+        }
+        QTRY_VERIFY(!f.sheet->overpaymentQuestion());
+        QTRY_COMPARE(f.payments->calls.size(), size_t(sent ? 1 : 0));
+        if (!sent) {
+            QTRY_VERIFY(f.amount()->isEnabled());
+            QVERIFY(!f.sheet->isBusy());
+            QCOMPARE(f.amount()->text(), QStringLiteral("1,000,000"));
+        }
+    }
+
+    // Opened again for an account whose last payment got no answer: the
+    // sheet shows that payment locked and asks the server about its key
+    // first. Recorded: its receipt as a copy. Not recorded: the inputs free,
+    // and sending uses the same key and date. Still no answer: locked with
+    // the two choices.
+    void reopeningChecksTheUnansweredPayment_data()
+    {
+        QTest::addColumn<int>("answer"); // 1 recorded, 0 not recorded, -1 no answer
+        QTest::newRow("recorded") << 1;
+        QTest::newRow("not recorded") << 0;
+        QTest::newRow("still no answer") << -1;
+    }
+    void reopeningChecksTheUnansweredPayment()
+    {
+        QFETCH(int, answer);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto payments = std::make_shared<GatedPayments>();
+        const PaymentRequest earlier{account(), QStringLiteral("4701"), 3000.0, QDate(2026, 12, 16),
+                                     QStringLiteral("0b5b1c8e-4e43-4ad4-9a3f-5a9a3f0f6d11")};
+        payments->unconfirmed = earlier;
+        QPointer<PaymentBottomSheet> sheet = PaymentBottomSheet::open(&window, account(), payments, nullptr, {});
+        QCOMPARE(sheet->receiptField()->text(), QStringLiteral("4701"));
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("3,000"));
+        QVERIFY(!sheet->receiptField()->lineEdit()->isEnabled());
+        QVERIFY(sheet->isBusy());
+        QCOMPARE(payments->checked, std::vector<QString>{earlier.requestKey});
+        if (answer < 0)
+            payments->checks.answer(0, fail(ServerFailure(QStringLiteral("لا جواب"), ErrorCode::offline)));
+        else
+            payments->checks.answer(0, answer);
+        if (answer == 1) {
+            QTRY_VERIFY(!sheet);
+            auto* receipt = window.findChild<ReceiptDialog*>();
+            QVERIFY(receipt && receipt->info.copy);
+            QCOMPARE(receipt->info.receiptNo, QStringLiteral("4701"));
+            QVERIFY(payments->calls.empty());
+            return;
+        }
+        if (answer == 0) {
+            QTRY_VERIFY(sheet->receiptField()->lineEdit()->isEnabled());
+            QVERIFY(sheet->unconfirmedBox()->isHidden());
+            sheet->confirmButton()->click();
+            QCOMPARE(payments->calls.size(), size_t(1));
+            QCOMPARE(payments->calls[0].requestKey, earlier.requestKey);
+            QCOMPARE(payments->calls[0].paymentDate, earlier.paymentDate);
+            QCOMPARE(payments->calls[0].amount, 3000.0);
+            payments->gate.answer(0, Unit{});
+            QTRY_VERIFY(!sheet);
+            return;
+        }
+        QTRY_VERIFY(sheet->unconfirmedBox()->isVisible());
+        QVERIFY(!sheet->amountField()->lineEdit()->isEnabled());
+        sheet->retryButton()->click();
+        QCOMPARE(payments->calls.size(), size_t(1));
+        QCOMPARE(payments->calls[0].requestKey, earlier.requestKey);
+        payments->gate.answer(0, Unit{});
+        QTRY_VERIFY(!sheet);
     }
 
     // "إغلاق" gives up on an unconfirmed payment; every opening of the sheet

@@ -30,4 +30,8 @@ public:
     // what the answer tells of it: the account's figures after the payment
     // when it carries them, whether it was recorded before, and when.
     virtual QCoro::Task<PaymentAnswer> payAmount(PaymentRequest request) = 0;
+
+    // The payment recorded under `requestKey`, nothing when there is none
+    // (404).
+    virtual QCoro::Task<std::optional<PaymentAnswer>> findPayment(QString requestKey) = 0;
 };

@@ -7,6 +7,8 @@
 #include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/entities/installments_filter.h"
 
+#include <QUrl>
+
 namespace {
 const QString connectionErrorMessage = QStringLiteral("خطأ في الاتصال بالخادم");
 }
@@ -54,6 +56,21 @@ QCoro::Task<PaymentAnswer> InstallmentsRemoteDataSourceImpl::payAmount(PaymentRe
         request.setHeader(QByteArrayLiteral("Idempotency-Key"), payment.requestKey.toLatin1());
     const HttpResponse response = co_await _call(std::move(request));
     co_return readPaymentAnswer(response.body);
+}
+
+QCoro::Task<std::optional<PaymentAnswer>> InstallmentsRemoteDataSourceImpl::findPayment(QString requestKey)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/api/payments/by-key/") + QString::fromLatin1(QUrl::toPercentEncoding(requestKey));
+    try {
+        const HttpResponse response = co_await _call(std::move(request));
+        co_return readPaymentAnswer(response.body);
+    } catch (const ServerException& error) {
+        if (error.code == ErrorCode::notFound)
+            co_return std::nullopt;
+        throw;
+    }
 }
 
 QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallmentsMirrorPage(int page, int perPage)

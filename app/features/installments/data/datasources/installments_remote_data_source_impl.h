@@ -25,6 +25,10 @@ public:
     // lost answer is answered with the payment the server recorded.
     QCoro::Task<PaymentAnswer> payAmount(PaymentRequest request) override;
 
+    // GET "/api/payments/by-key/<key>"; a 404 is nothing, the answer is read
+    // by readPaymentAnswer.
+    QCoro::Task<std::optional<PaymentAnswer>> findPayment(QString requestKey) override;
+
     // GET "/api/financial-accounts" with "page" and "per_page".
     QCoro::Task<InstallmentsData> getInstallmentsMirrorPage(int page, int perPage) override;
 

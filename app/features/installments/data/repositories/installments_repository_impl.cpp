@@ -66,10 +66,55 @@ QCoro::Task<Result<RecordedPayment>> InstallmentsRepositoryImpl::payAmount(Payme
     try {
         answer = co_await m_remote->payAmount(request);
     } catch (const ServerException& error) {
+        // No answer: the outcome is unknown until the same request is sent
+        // again or the server is asked about its key. Any answer settles it.
+        if (error.code == ErrorCode::offline)
+            m_unconfirmed.insert(request.item.accountId, request);
+        else
+            _settle(request);
+        co_return fail(ServerFailure(error.message, error.code));
+    } catch (...) {
+        _settle(request);
+        co_return fail(ServerFailure(paymentFailedMessage));
+    }
+    _settle(request);
+    co_return co_await _count(std::move(request), std::move(answer));
+}
+
+std::optional<PaymentRequest> InstallmentsRepositoryImpl::unconfirmedPayment(QString accountId) const
+{
+    const auto found = m_unconfirmed.constFind(accountId);
+    if (found == m_unconfirmed.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<Result<std::optional<RecordedPayment>>> InstallmentsRepositoryImpl::checkPayment(PaymentRequest request)
+{
+    std::optional<PaymentAnswer> answer;
+    try {
+        answer = co_await m_remote->findPayment(request.requestKey);
+    } catch (const ServerException& error) {
         co_return fail(ServerFailure(error.message, error.code));
     } catch (...) {
         co_return fail(ServerFailure(paymentFailedMessage));
     }
+    _settle(request);
+    if (!answer)
+        co_return std::optional<RecordedPayment>();
+    answer->replayed = true;
+    co_return std::optional<RecordedPayment>(co_await _count(std::move(request), std::move(*answer)));
+}
+
+void InstallmentsRepositoryImpl::_settle(const PaymentRequest& request)
+{
+    const auto found = m_unconfirmed.constFind(request.item.accountId);
+    if (found != m_unconfirmed.constEnd() && found->requestKey == request.requestKey)
+        m_unconfirmed.erase(found);
+}
+
+QCoro::Task<RecordedPayment> InstallmentsRepositoryImpl::_count(PaymentRequest request, PaymentAnswer answer)
+{
     const Installment& item = request.item;
     const double amount = request.amount;
     std::optional<Installment> after = answer.account;

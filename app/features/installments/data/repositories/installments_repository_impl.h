@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 
 #include <QFuture>
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -31,7 +33,17 @@ public:
     // payment it is a success, whatever the copy's write does.
     QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) override;
 
+    // Kept in memory for this run of the program, by account.
+    std::optional<PaymentRequest> unconfirmedPayment(QString accountId) const override;
+    QCoro::Task<Result<std::optional<RecordedPayment>>> checkPayment(PaymentRequest request) override;
+
 private:
+    // A payment the server recorded and this client has not counted yet:
+    // the offline copy and DataChanges told, the recorded payment made.
+    QCoro::Task<RecordedPayment> _count(PaymentRequest request, PaymentAnswer answer);
+    // Forgets the account's unconfirmed payment when it is `request`.
+    void _settle(const PaymentRequest& request);
+
     // Starts writing a page to the offline copy, after the writes before it.
     void _cacheInBackground(InstallmentsData data);
 
@@ -39,4 +51,5 @@ private:
     std::shared_ptr<InstallmentsLocalDataSource> m_local;
     std::shared_ptr<DataChanges> m_changes;
     std::optional<QFuture<void>> m_lastCacheWrite; // the newest write started
+    QHash<QString, PaymentRequest> m_unconfirmed;  // account id → a payment without an answer
 };

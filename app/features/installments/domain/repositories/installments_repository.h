@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // The installments list, server first with the offline copy behind it.
 // Never throws.
 class InstallmentsRepository {
@@ -33,4 +35,24 @@ public:
     // may or may not have been recorded: send the same request again); for
     // anything else "فشل في تسجيل الدفعة، تأكد من اتصالك بالإنترنت".
     virtual QCoro::Task<Result<RecordedPayment>> payAmount(PaymentRequest request) = 0;
+
+    // The last payment sent for `accountId` that got no answer (its outcome
+    // unknown), until an answer or a check settles it.
+    // (None by default: a list without payments of its own.)
+    virtual std::optional<PaymentRequest> unconfirmedPayment(QString accountId) const
+    {
+        Q_UNUSED(accountId);
+        return std::nullopt;
+    }
+
+    // Asks the server whether `request` was recorded (a read by its key):
+    // the recorded payment (replayed, and counted as payAmount counts a
+    // payment), nothing when the server has none under that key (the
+    // request never arrived, or was refused), or a ServerFailure (no answer:
+    // ErrorCode::offline, still unknown).
+    virtual QCoro::Task<Result<std::optional<RecordedPayment>>> checkPayment(PaymentRequest request)
+    {
+        Q_UNUSED(request);
+        co_return fail(ServerFailure(QStringLiteral("خطأ في الاتصال بالخادم"), ErrorCode::offline));
+    }
 };

@@ -25,13 +25,15 @@ QCoro::Task<> PaymentBloc::onEvent(PaymentEvent event)
     const auto handler = Overloaded{
         [this](PayInstallmentRequested& pay) { return _onPayInstallmentRequested(std::move(pay)); },
         [this](RetryPaymentRequested&) { return _onRetryPaymentRequested(); },
+        [this](CheckUnconfirmedPayment& check) { return _onCheckUnconfirmedPayment(std::move(check)); },
     };
     co_await std::visit(handler, event);
 }
 
 QCoro::Task<> PaymentBloc::_onPayInstallmentRequested(PayInstallmentRequested event)
 {
-    if (!std::holds_alternative<PaymentInitial>(state()) && !std::holds_alternative<PaymentError>(state()))
+    if (!std::holds_alternative<PaymentInitial>(state()) && !std::holds_alternative<PaymentError>(state())
+        && !std::holds_alternative<PaymentNotRecorded>(state()))
         co_return;
     if (!m_paymentDate.isValid())
         m_paymentDate = Clock::today();
@@ -47,6 +49,24 @@ QCoro::Task<> PaymentBloc::_onRetryPaymentRequested()
         co_return;
     PaymentRequest request = unconfirmed->request;
     co_await _send(std::move(request));
+}
+
+QCoro::Task<> PaymentBloc::_onCheckUnconfirmedPayment(CheckUnconfirmedPayment event)
+{
+    if (!std::holds_alternative<PaymentInitial>(state()) && !std::holds_alternative<PaymentUnconfirmed>(state()))
+        co_return;
+    // The earlier payment's key and date go on: sent again, it is the same
+    // request.
+    m_requestKey = event.request.requestKey;
+    m_paymentDate = event.request.paymentDate;
+    emitState(PaymentChecking{});
+    const Result<std::optional<RecordedPayment>> result = co_await m_repository->checkPayment(event.request);
+    if (!result)
+        emitState(PaymentUnconfirmed{std::move(event.request)});
+    else if (*result)
+        emitState(PaymentSuccess{**result});
+    else
+        emitState(PaymentNotRecorded{std::move(event.request)});
 }
 
 QCoro::Task<> PaymentBloc::_send(PaymentRequest request)

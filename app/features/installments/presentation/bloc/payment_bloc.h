@@ -24,7 +24,9 @@ class InstallmentsRepository;
 // never sent). The payment date is fixed when the first request is sent.
 class PaymentBloc : public Bloc<PaymentBloc, PaymentEvent, PaymentState> {
 public:
-    // `requestKey` empty: a new UUID.
+    // `requestKey` empty: a new UUID. The sheet opened again for an account
+    // whose last payment got no answer passes that payment's key, and checks
+    // it first (CheckUnconfirmedPayment).
     explicit PaymentBloc(std::shared_ptr<InstallmentsRepository> repository, QString requestKey = {});
 
     // The notification text for a PaymentError: the duplicate receipt
@@ -43,6 +45,7 @@ protected:
 private:
     QCoro::Task<> _onPayInstallmentRequested(PayInstallmentRequested event);
     QCoro::Task<> _onRetryPaymentRequested();
+    QCoro::Task<> _onCheckUnconfirmedPayment(CheckUnconfirmedPayment event);
     QCoro::Task<> _send(PaymentRequest request);
 
     std::shared_ptr<InstallmentsRepository> m_repository;

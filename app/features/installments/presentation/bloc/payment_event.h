@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/installments/domain/entities/installment.h"
+#include "features/installments/domain/entities/payment_request.h"
 
 #include <QString>
 
@@ -21,4 +22,11 @@ struct RetryPaymentRequested {
     bool operator==(const RetryPaymentRequested&) const = default;
 };
 
-using PaymentEvent = std::variant<PayInstallmentRequested, RetryPaymentRequested>;
+// Asks the server whether `request`, sent earlier without an answer, was
+// recorded (the sheet opened again for that account).
+struct CheckUnconfirmedPayment {
+    PaymentRequest request;
+    bool operator==(const CheckUnconfirmedPayment&) const = default;
+};
+
+using PaymentEvent = std::variant<PayInstallmentRequested, RetryPaymentRequested, CheckUnconfirmedPayment>;

@@ -39,4 +39,18 @@ struct PaymentUnconfirmed {
     bool operator==(const PaymentUnconfirmed&) const = default;
 };
 
-using PaymentState = std::variant<PaymentInitial, PaymentLoading, PaymentSuccess, PaymentError, PaymentUnconfirmed>;
+// The server is being asked whether an earlier unanswered payment was
+// recorded.
+struct PaymentChecking {
+    bool operator==(const PaymentChecking&) const = default;
+};
+
+// The server has no payment under the earlier request's key: it was never
+// recorded, and may be sent (or changed and sent) now.
+struct PaymentNotRecorded {
+    PaymentRequest request;
+    bool operator==(const PaymentNotRecorded&) const = default;
+};
+
+using PaymentState = std::variant<PaymentInitial, PaymentLoading, PaymentSuccess, PaymentError, PaymentUnconfirmed,
+                                  PaymentChecking, PaymentNotRecorded>;

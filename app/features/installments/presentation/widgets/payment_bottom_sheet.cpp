@@ -2,10 +2,13 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
+#include "core/platform/dialog_wait.h"
+#include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/bloc/payment_bloc.h"
 #include "features/students/domain/repositories/student_contacts.h"
 #include "shared/formatters/currency_input_formatter.h"
 #include "shared/formatters/digits_input_filter.h"
+#include "shared/formatters/number_formats.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/custom_button.h"
@@ -17,10 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -39,7 +45,7 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
                                        std::shared_ptr<StudentContacts> contacts, QWidget* host)
     : HostOverlay(host),
       installmentItem(std::move(item)),
-      m_bloc(PaymentBloc::create(std::move(repository)))
+      m_bloc(PaymentBloc::create(repository))
 {
     setObjectName(QStringLiteral("paymentBottomSheet"));
 
@@ -91,8 +97,18 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
     auto* grade = new QLabel(installmentItem.gradeLabel, card);
     grade->setFont(AppTheme::font(13));
     grade->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+    // What the account still owes, so an amount above it is seen before it
+    // is sent; a credit says so.
+    const double remaining = installmentItem.remainingAmount;
+    m_remaining = new QLabel(remaining < 0 ? QStringLiteral("رصيد لصالحه: ") + NumberFormats::withCurrency(-remaining)
+                                           : QStringLiteral("المتبقي: ") + NumberFormats::withCurrency(remaining),
+                             card);
+    m_remaining->setObjectName(QStringLiteral("paymentRemaining"));
+    m_remaining->setFont(AppTheme::font(14, QFont::Bold));
+    m_remaining->setStyleSheet(QStringLiteral("color: %1;").arg((remaining > 0 ? AppColors::error : AppColors::success).name()));
     cardLayout->addLayout(nameRow);
     cardLayout->addWidget(grade);
+    cardLayout->addWidget(m_remaining);
     layout->addWidget(card);
 
     m_receipt = new CustomTextField(QStringLiteral("رقم الإيصال الورقي"), QStringLiteral("مثال: 45012"), false, {},
@@ -153,6 +169,13 @@ PaymentBottomSheet::PaymentBottomSheet(Installment item, std::shared_ptr<Install
             _submit();
     });
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentBottomSheet::_onStateChanged);
+    // The last payment for this account got no answer: its fields are shown
+    // as they were sent, and the server is asked first whether it recorded it.
+    if (const std::optional<PaymentRequest> pending = repository->unconfirmedPayment(installmentItem.accountId)) {
+        m_receipt->setText(pending->receiptNo);
+        m_amount->setText(NumberFormats::typedAmount(qint64(std::llround(pending->amount))));
+        m_bloc->add(CheckUnconfirmedPayment{*pending});
+    }
     _applyBusy();
 
     show();
@@ -195,7 +218,8 @@ PaymentBottomSheet::~PaymentBottomSheet()
 
 bool PaymentBottomSheet::isBusy() const
 {
-    return _isSubmitting || std::holds_alternative<PaymentLoading>(m_bloc->state());
+    return _isSubmitting || std::holds_alternative<PaymentLoading>(m_bloc->state())
+           || std::holds_alternative<PaymentChecking>(m_bloc->state());
 }
 
 namespace {
@@ -222,7 +246,44 @@ void PaymentBottomSheet::_submit()
     _isSubmitting = true;
     _applyBusy();
     const double amount = QString(amountText).remove(u',').toDouble();
-    m_bloc->add(PayInstallmentRequested{installmentItem, amount, receipt});
+    _send(amount, receipt);
+}
+
+QCoro::Task<> PaymentBottomSheet::_send(double amount, QString receipt)
+{
+    QPointer<PaymentBottomSheet> self(this);
+    if (amount > installmentItem.remainingAmount && !co_await _confirmOverpayment()) {
+        if (self) {
+            _isSubmitting = false;
+            _applyBusy();
+            m_amount->lineEdit()->setFocus();
+        }
+        co_return;
+    }
+    if (self)
+        m_bloc->add(PayInstallmentRequested{installmentItem, amount, receipt});
+}
+
+QCoro::Task<bool> PaymentBottomSheet::_confirmOverpayment()
+{
+    QPointer<PaymentBottomSheet> self(this);
+    const QString text = QStringLiteral("المبلغ أكبر من المتبقي (%1). متابعة؟")
+                             .arg(NumberFormats::withCurrency(installmentItem.remainingAmount));
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, QStringLiteral("تأكيد المبلغ"), text,
+                                                QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("overpaymentQuestion"));
+    box->setLayoutDirection(Qt::RightToLeft);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* proceed = box->addButton(QStringLiteral("متابعة"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("إلغاء"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    m_overpaymentQuestion = box;
+    co_await awaitDialog(box);
+    const bool accepted = self && box && box->clickedButton() == proceed;
+    if (box)
+        box->deleteLater();
+    co_return accepted;
 }
 
 void PaymentBottomSheet::_onStateChanged()
@@ -233,6 +294,12 @@ void PaymentBottomSheet::_onStateChanged()
         _applyBusy();
         showAppNotification(parentWidget(), PaymentBloc::notificationTextOf(*error),
                             AppNotificationType::error);
+        return;
+    }
+    if (std::holds_alternative<PaymentNotRecorded>(state)) {
+        _applyBusy();
+        showAppNotification(parentWidget(), QStringLiteral("لم تُسجَّل الدفعة السابقة، يمكن إرسالها الآن"),
+                            AppNotificationType::info);
         return;
     }
     const auto* success = std::get_if<PaymentSuccess>(&state);

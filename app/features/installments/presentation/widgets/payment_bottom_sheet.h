@@ -6,6 +6,8 @@
 #include "shared/widgets/host_overlay.h"
 
 #include <QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,10 @@ class StudentContacts;
 // says "هذه الدفعة مسجلة مسبقاً" and its receipt is marked "نسخة"). Without
 // an answer the inputs stay locked and the sheet says "لم يتأكد تسجيل
 // الدفعة" with "إعادة المحاولة" (the same request again) and "إغلاق".
+// Opened again for an account whose last payment got no answer, the sheet
+// shows that payment and first asks the server whether it was recorded: the
+// receipt as a copy if it was, the inputs free (same key) if it was not,
+// locked as above if the server still cannot be reached.
 // closed() is emitted once whenever the sheet goes; it deletes itself.
 //
 // `contacts` (may be null) gives the parents' numbers for the receipt: asked
@@ -49,6 +55,9 @@ public:
     // The unconfirmed payment's box and its two choices (hidden otherwise).
     QWidget* unconfirmedBox() const { return m_unconfirmed; }
     CustomButton* retryButton() const { return m_retry; }
+    // The question asked before an amount above the remaining one is sent
+    // (null when none is open).
+    QMessageBox* overpaymentQuestion() const { return m_overpaymentQuestion; }
     CustomButton* giveUpButton() const { return m_giveUp; }
     bool isBusy() const;
 
@@ -70,6 +79,10 @@ protected:
 
 private:
     void _submit();
+    // Sends the payment, after asking when the amount is above what the
+    // account still owes ("المبلغ أكبر من المتبقي (X ل.س). متابعة؟").
+    QCoro::Task<> _send(double amount, QString receipt);
+    QCoro::Task<bool> _confirmOverpayment();
     void _onStateChanged();
     void _applyBusy();
     void _placePanel();
@@ -86,6 +99,8 @@ private:
     CustomTextField* m_receipt = nullptr;
     CustomTextField* m_amount = nullptr;
     CustomButton* m_button = nullptr;
+    QLabel* m_remaining = nullptr;
+    QPointer<QMessageBox> m_overpaymentQuestion;
     QWidget* m_unconfirmed = nullptr;
     CustomButton* m_retry = nullptr;
     CustomButton* m_giveUp = nullptr;
