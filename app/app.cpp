@@ -108,9 +108,9 @@ VestraApp::VestraApp() : m_sessionStatus(new SessionStatus(this))
             return ListExport::students(sl<HttpClient>(), sl<StudentsLocalDataSource>(), filter, stageId,
                                         std::move(search));
         },
-        [](QString filterLabel, QString search) {
-            return ListExport::installments(sl<HttpClient>(), sl<InstallmentsLocalDataSource>(),
-                                            std::move(filterLabel), std::move(search));
+        [](InstallmentsFilter filter, QString search) {
+            return ListExport::installments(sl<HttpClient>(), sl<InstallmentsLocalDataSource>(), filter,
+                                            std::move(search));
         });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app->setApplicationDisplayName(QString::fromUtf8(title));

@@ -82,8 +82,8 @@ inline QList<Student> makeStudents(int count)
             .lastName = pick(lastNames),
             .stageId = stage,
             .gradeId = stage * 3 + between(0, 2),
-            .paymentStatus = paid <= 0 ? QStringLiteral("unpaid") : paid >= net ? QStringLiteral("paid")
-                                                                                 : QStringLiteral("partial"),
+            .paymentStatus = paid <= 0 ? PaymentStatus::Unpaid : paid >= net ? PaymentStatus::Paid
+                                                                             : PaymentStatus::Partial,
             .remainingAmount = qMax(0.0, net - paid),
             .netAmount = net,
             .paidAmount = paid,

@@ -95,7 +95,7 @@ public:
     {
         co_return RecordedPayment{request.item};
     }
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter, int, QString) override
     {
         co_return readInstallmentsPage(Json::parse(body));
     }
@@ -115,7 +115,7 @@ void BM_AnswerToPaintedList(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         const qint64 before = paints.count;
-        page.bloc()->add(FetchInstallments{QStringLiteral("الكل"), QString::number(++round)});
+        page.bloc()->add(FetchInstallments{InstallmentsFilter::All, QString::number(++round)});
         if (!bench::processUntil([&] {
                 const auto* loaded = std::get_if<InstallmentsLoaded>(&page.bloc()->state());
                 return loaded && paints.count > before && page.listModel()->entryCount() == 20;

@@ -42,7 +42,7 @@ void readPageAndCopy(const Json& body)
         return;
     }
     const Json copy = Json::parse(installmentsCopyRow(page).dump());
-    const InstallmentsData back = readCachedInstallments(copy, QStringLiteral("الكل"), 1, QString());
+    const InstallmentsData back = readCachedInstallments(copy, InstallmentsFilter::All, 1, QString());
     if (!(back.records == page.records) || back.totalRemainingAmount != page.totalRemainingAmount
         || back.unpaidStudentsCount != page.unpaidStudentsCount || back.totalRecordCount != page.totalRecordCount)
         __builtin_trap();
@@ -51,7 +51,7 @@ void readPageAndCopy(const Json& body)
         __builtin_trap();
     // The body as an offline copy, filtered and searched: read or refused.
     try {
-        readCachedInstallments(body, QStringLiteral("مسدد جزئي"), 1, QStringLiteral("a"));
+        readCachedInstallments(body, InstallmentsFilter::Partial, 1, QStringLiteral("a"));
     } catch (const InstallmentFormatException&) {
     } catch (const AppException&) {
     }
@@ -63,7 +63,7 @@ void applyPayment(const Json& body)
     const std::optional<Installment> after = readAccountAfterPayment(body);
     try {
         const Json updated = installmentsRowAfterPayment(body, QStringLiteral("1"), 10, after);
-        readCachedInstallments(updated, QStringLiteral("الكل"), 1, QString());
+        readCachedInstallments(updated, InstallmentsFilter::All, 1, QString());
     } catch (const InstallmentFormatException&) {
     } catch (const AppException&) {
     }

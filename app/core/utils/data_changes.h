@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/payment_status.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,7 @@ struct AccountChange {
     QString studentId;     // may be empty
     double paymentAmount = 0;
     double remainingAmount = 0;
-    QString paymentStatus; // the status code the entities hold ("paid", "partial", "unpaid", ...)
+    AccountPaymentStatus paymentStatus;
 
     bool operator==(const AccountChange&) const = default;
 };

@@ -243,7 +243,7 @@ private Q_SLOTS:
         // again at once, in place, with the page still covering them.
         const QPointer<HomePage> same = page;
         m_repository->answer = HomeStats{120, 80, 40, 33, 7, 0.30, 1000000, 300000, 700000};
-        Q_EMIT m_changes->paymentRecorded(AccountChange{"7", "3", 50000, 0, "paid"});
+        Q_EMIT m_changes->paymentRecorded(AccountChange{"7", "3", 50000, 0, PaymentStatus::Paid});
         QTRY_COMPARE(m_repository->asked, 2);
         QTRY_COMPARE(std::get<HomeLoaded>(page->bloc()->state()).stats, *m_repository->answer);
         // Closing the page asks nothing more.

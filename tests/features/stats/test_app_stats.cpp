@@ -46,6 +46,9 @@ private Q_SLOTS:
         QCOMPARE(stats.busStudents, 12);
         QCOMPARE(stats.latePayers, 5);
         QCOMPARE(labelsOf(stats.paymentStatus), QStringList({"paid=20", "partial=15", "unpaid=5"}));
+        QCOMPARE(stats.paymentCount(PaymentStatus::Paid), 20);
+        QCOMPARE(stats.paymentCount(PaymentStatus::Partial), 15);
+        QCOMPARE(stats.paymentCount(PaymentStatus::Unpaid), 5);
         QCOMPARE(labelsOf(stats.distributionData), QStringList({"روضة=10", "ابتدائي=30"}));
         QCOMPARE(stats.monthlyCollection, QList<double>({150000.5, 90000}));
         QCOMPARE(stats.monthNames, QStringList({"آب", "أيلول"}));
@@ -152,6 +155,7 @@ private Q_SLOTS:
         QCOMPARE(stats.totalStudents, 4);
         QCOMPARE(stats.latePayers, 0);
         QVERIFY(stats.paymentStatus.isEmpty());
+        QCOMPARE(stats.paymentCount(PaymentStatus::Unpaid), 0);
     }
 };
 

@@ -6,11 +6,11 @@
 #include "core/network/http_failure.h"
 #include "core/utils/json_text.h"
 #include "core/utils/logging.h"
+#include "core/utils/payment_status_codes.h"
 #include "features/export/data/csv_format.h"
 #include "features/installments/data/datasources/installments_local_data_source.h"
 #include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/entities/installment.h"
-#include "features/installments/domain/entities/installments_filter.h"
 #include "features/students/data/datasources/students_local_data_source.h"
 #include "features/students/data/datasources/students_page_reader.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
@@ -178,17 +178,17 @@ ExportList students(std::shared_ptr<HttpClient> client, std::shared_ptr<Students
 }
 
 ExportList installments(std::shared_ptr<HttpClient> client, std::shared_ptr<InstallmentsLocalDataSource> cache,
-                        QString filterLabel, QString search)
+                        InstallmentsFilter filter, QString search)
 {
     ExportList list;
     list.header = {QStringLiteral("اسم الطالب"), QStringLiteral("الصف"), QStringLiteral("حالة الدفع"),
                    QStringLiteral("المبلغ المتبقي")};
-    list.serverPage = [client, filterLabel, search](int page) -> QCoro::Task<ExportPage> {
+    list.serverPage = [client, filter, search](int page) -> QCoro::Task<ExportPage> {
         QueryParams query = pageQuery(page);
         if (!search.isEmpty())
             query.append({QStringLiteral("search"), search});
-        if (const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel))
-            query.append({QStringLiteral("filter"), *code});
+        if (const std::optional<PaymentStatus> status = selectedStatus(filter))
+            query.append({QStringLiteral("filter"), PaymentStatusCodes::codeOf(*status)});
         const HttpResponse response = co_await client->get(QStringLiteral("/api/financial-accounts"), std::move(query));
         const InstallmentsData data = readInstallmentsPage(response.body);
         ExportPage out;
@@ -198,10 +198,10 @@ ExportList installments(std::shared_ptr<HttpClient> client, std::shared_ptr<Inst
         out.total = data.totalRecordCount;
         co_return out;
     };
-    list.cachedRows = [cache, filterLabel, search]() -> QCoro::Task<QList<QStringList>> {
+    list.cachedRows = [cache, filter, search]() -> QCoro::Task<QList<QStringList>> {
         QList<QStringList> rows;
         try {
-            const InstallmentsData data = co_await cache->getCachedInstallments(filterLabel, 1, search);
+            const InstallmentsData data = co_await cache->getCachedInstallments(filter, 1, search);
             for (const Installment& item : data.records)
                 rows.append(installmentRow(item));
         } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/failures.h"
+#include "features/installments/domain/entities/installments_filter.h"
 #include "features/students/domain/entities/students_filter.h"
 
 #include <QCoro/QCoroTask>
@@ -61,8 +62,8 @@ QCoro::Task<Result<ExportOutcome>> run(QString path, ExportList list, ExportProg
 ExportList students(std::shared_ptr<HttpClient> client, std::shared_ptr<StudentsLocalDataSource> cache,
                     StudentsFilter filter, std::optional<qint64> stageId, QString search);
 
-// The installments list (a status filter label and a search).
+// The installments list (a status filter and a search).
 ExportList installments(std::shared_ptr<HttpClient> client, std::shared_ptr<InstallmentsLocalDataSource> cache,
-                        QString filterLabel, QString search);
+                        InstallmentsFilter filter, QString search);
 
 } // namespace ListExport

@@ -22,6 +22,7 @@
 #include "support/async_test.h"
 #include "support/screenshot.h"
 #include "support/stored_system_lists.h"
+#include "support/payment_status_printing.h"
 #include "support/ui_input.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ Student editedStudent()
     s.transportFee = 0;
     s.discount = 12.5;
     s.discountReason = "خصم أخوة";
-    s.paymentStatus = "partial";
+    s.paymentStatus = PaymentStatus::Partial;
     s.remainingAmount = 1200;
     s.payments = QStringList{"1|1000|2024-01-01|55"};
     return s;
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(sent.id, QString("700"));
         QCOMPARE(sent.firstName, QString("ليلى المعدلة"));
         QCOMPARE(sent.transportSectorId, std::nullopt);
-        QCOMPARE(sent.paymentStatus, QString("partial"));
+        QCOMPARE(sent.paymentStatus, PaymentStatus::Partial);
         QCOMPARE(sent.remainingAmount, 1200.0);
         QCOMPARE(sent.payments, editedStudent().payments);
         QCOMPARE(sent.discountReason, std::optional<QString>("خصم أخوة")); // kept, though hidden
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(sent.baseFee, std::optional<double>(1500000));
         QCOMPARE(sent.transportFee, std::optional<double>(200000));
         QCOMPARE(sent.gender, std::optional<QString>("male"));
-        QCOMPARE(sent.paymentStatus, QString("unpaid"));
+        QCOMPARE(sent.paymentStatus, PaymentStatus::Unpaid);
         QCOMPARE(sent.birthDate, std::optional<QString>("2015/03/07"));
         QCOMPARE(sent.fatherPhone, std::optional<QString>("0944555666"));
         QCOMPARE(sent.motherPhone, std::nullopt);

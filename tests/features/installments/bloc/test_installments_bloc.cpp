@@ -1,6 +1,7 @@
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/bloc/installments_bloc.h"
 #include "support/gated_calls.h"
+#include "support/payment_status_printing.h"
 
 #include <QTest>
 
@@ -10,7 +11,7 @@
 namespace {
 
 struct Call {
-    QString filter;
+    InstallmentsFilter filter = InstallmentsFilter::All;
     int page = 0;
     QString search;
 };
@@ -21,9 +22,9 @@ public:
     {
         co_return RecordedPayment{request.item};
     }
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter filter, int page, QString search) override
     {
-        calls.append({filterLabel, page, search});
+        calls.append({filter, page, search});
         co_return co_await gates.wait();
     }
     QList<Call> calls;
@@ -32,7 +33,7 @@ public:
 
 // `count` accounts a<from>, a<from+1>, ... with status `status`.
 Result<InstallmentsData> page(int from, int count, int lastPage, double remaining = 1500.75,
-                              const QString& status = QStringLiteral("unpaid"))
+                              AccountPaymentStatus status = PaymentStatus::Unpaid)
 {
     InstallmentsData data;
     for (int i = from; i < from + count; ++i)
@@ -46,7 +47,7 @@ Result<InstallmentsData> page(int from, int count, int lastPage, double remainin
 }
 
 const Failure offline = CacheFailure(QStringLiteral("لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً"));
-const QString all = QStringLiteral("الكل");
+const InstallmentsFilter all = InstallmentsFilter::All;
 
 QString describe(const InstallmentsState& state)
 {
@@ -75,12 +76,12 @@ struct Fixture {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    void fetch(const QString& filter = all, const QString& search = {})
+    void fetch(InstallmentsFilter filter = all, const QString& search = {})
     {
         bloc->add(FetchInstallments{filter, search});
         settle();
     }
-    void more(const QString& filter = all, const QString& search = {})
+    void more(InstallmentsFilter filter = all, const QString& search = {})
     {
         bloc->add(LoadMoreInstallments{filter, search});
         settle();
@@ -184,11 +185,11 @@ private Q_SLOTS:
         Fixture f;
         f.fetch();
         f.answer(0, page(1, 20, 3));
-        f.fetch(QStringLiteral("مسدد"));
+        f.fetch(InstallmentsFilter::Paid);
         f.answer(1, fail(offline));
         QCOMPARE(f.states, (QStringList{"Loading", "Loaded 20", "Loading", "Error " + offline.message}));
         // From an error, the same key loads again with the spinner.
-        f.fetch(QStringLiteral("مسدد"));
+        f.fetch(InstallmentsFilter::Paid);
         QCOMPARE(f.states.last(), QStringLiteral("Loading"));
     }
 
@@ -214,10 +215,10 @@ private Q_SLOTS:
         f.fetch();
         f.answer(0, page(1, 20, 3));
         f.more();
-        f.fetch(QStringLiteral("غير مدفوع"));
+        f.fetch(InstallmentsFilter::Unpaid);
         f.answer(1, page(21, 20, 3)); // page 2 of the old list: not shown
         QCOMPARE(f.repository->calls.size(), 3);
-        QCOMPARE(f.repository->calls.at(2).filter, QStringLiteral("غير مدفوع"));
+        QCOMPARE(f.repository->calls.at(2).filter, InstallmentsFilter::Unpaid);
         QCOMPARE(f.repository->calls.at(2).page, 1);
         f.answer(2, page(1, 3, 1));
         QCOMPARE(f.states, (QStringList{"Loading", "Loaded 20", "Loading", "Loaded 3 max"}));

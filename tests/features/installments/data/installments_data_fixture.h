@@ -45,7 +45,7 @@ struct InstallmentsDataFixture {
     std::optional<InstallmentsData> cachedCopy()
     {
         try {
-            return runTask(local->getCachedInstallments(InstallmentsFilter::all, 1, {}));
+            return runTask(local->getCachedInstallments(InstallmentsFilter::All, 1, {}));
         } catch (const CacheException&) {
             return std::nullopt;
         }

@@ -11,6 +11,7 @@
 #include "features/installments/presentation/bloc/installments_bloc.h"
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
+#include "support/payment_status_printing.h"
 #include "support/search_pairs.h"
 #include "support/sign_in.h"
 #include "support/vestra_server_process.h"
@@ -27,10 +28,12 @@ using namespace std::chrono_literals;
 // goes to the server per filter, how answers and the offline copy are read,
 // when the copy is written, and the fallback once the server is gone.
 
+Q_DECLARE_METATYPE(InstallmentsFilter)
+
 namespace {
 
-const QString all = QStringLiteral("الكل");
-const QString partialLabel = QStringLiteral("مسدد جزئي");
+const InstallmentsFilter all = InstallmentsFilter::All;
+const InstallmentsFilter partialFilter = InstallmentsFilter::Partial;
 
 QString queryOf(const RecordedRequest& request)
 {
@@ -61,9 +64,9 @@ std::string answer(int from, int count, int lastPage)
 InstallmentsData records(int from, int count)
 {
     InstallmentsData data;
-    static const char* statuses[] = {"paid", "partial", "unpaid"};
+    static const PaymentStatus statuses[] = {PaymentStatus::Paid, PaymentStatus::Partial, PaymentStatus::Unpaid};
     for (int i = from; i < from + count; ++i) {
-        const QString status = QString::fromLatin1(statuses[i % 3]);
+        const PaymentStatus status = statuses[i % 3];
         data.records.append(Installment{QString::number(i), QString::number(i), QStringLiteral("طالب %1").arg(i),
                                         QStringLiteral("الأول"), status, Installment::labelForStatus(status), 10.0 * i});
     }
@@ -85,7 +88,7 @@ QStringList idsOf(const QList<Installment>& list)
 struct Fixture : InstallmentsDataFixture {
     using InstallmentsDataFixture::InstallmentsDataFixture;
 
-    Result<InstallmentsData> list(const QString& filter, int page, const QString& search = {})
+    Result<InstallmentsData> list(InstallmentsFilter filter, int page, const QString& search = {})
     {
         return runTask(repository->getInstallments(filter, page, search));
     }
@@ -137,13 +140,35 @@ private Q_SLOTS:
                                              QString::fromUtf8(s.lastName)}
                                      .join(QLatin1Char(' '));
             copy.records.append(Installment{QString::fromUtf8(s.key), QString::fromUtf8(s.key), name,
-                                            QStringLiteral("الأول"), QStringLiteral("unpaid"),
-                                            Installment::labelForStatus(QStringLiteral("unpaid")), 10.0});
+                                            QStringLiteral("الأول"), PaymentStatus::Unpaid,
+                                            Installment::labelForStatus(PaymentStatus::Unpaid), 10.0});
         }
         const Json row = installmentsCacheRow(nullptr, copy);
-        const InstallmentsData read = readCachedInstallments(row, InstallmentsFilter::all, 1, query);
+        const InstallmentsData read = readCachedInstallments(row, InstallmentsFilter::All, 1, query);
         QCOMPARE(idsOf(read.records).contains(key), found);
     }
+    // A status code the program does not know stays in the copy as it came:
+    // the whole list shows it, no status filter selects it, and paying that
+    // account does not lower the unpaid count (it was not counted unpaid).
+    void unknownStatusCodeInTheCopy()
+    {
+        const Json row = Json::parse(R"({"installments": [
+            {"id": "1", "status": "unpaid", "amount": 10},
+            {"id": "2", "status": "overdue", "status_text": "متأخر", "amount": 20}],
+            "total_remaining": 30, "unpaid_count": 1, "total_records": 2})");
+        QCOMPARE(idsOf(readCachedInstallments(row, all, 1, {}).records), (QStringList{"1", "2"}));
+        QCOMPARE(idsOf(readCachedInstallments(row, InstallmentsFilter::Unpaid, 1, {}).records), QStringList{"1"});
+        QVERIFY(readCachedInstallments(row, partialFilter, 1, {}).records.isEmpty());
+        QVERIFY(readCachedInstallments(row, InstallmentsFilter::Paid, 1, {}).records.isEmpty());
+
+        const Json paidOther = installmentsRowAfterPayment(row, QStringLiteral("1"), 4, std::nullopt);
+        QVERIFY(paidOther["installments"][1] == row["installments"][1]);
+        QCOMPARE(paidOther["unpaid_count"].get<qint64>(), 0);
+        const Json paidUnknown = installmentsRowAfterPayment(row, QStringLiteral("2"), 5, std::nullopt);
+        QCOMPARE(paidUnknown["installments"][1]["status"].get<std::string>(), std::string("partial"));
+        QCOMPARE(paidUnknown["unpaid_count"].get<qint64>(), 1);
+    }
+
     void init()
     {
         m_fake.clearRequests();
@@ -152,24 +177,24 @@ private Q_SLOTS:
 
     void parametersPerFilter_data()
     {
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<InstallmentsFilter>("filter");
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("query");
         QTest::newRow("all") << all << QString() << 1 << "page=1";
-        QTest::newRow("unpaid") << "غير مدفوع" << QString() << 2 << "filter=unpaid&page=2";
-        QTest::newRow("partial with search") << partialLabel << "سا مر" << 1 << "filter=partial&page=1&search=سا مر";
-        QTest::newRow("paid") << "مسدد" << QString() << 3 << "filter=paid&page=3";
+        QTest::newRow("unpaid") << InstallmentsFilter::Unpaid << QString() << 2 << "filter=unpaid&page=2";
+        QTest::newRow("partial with search") << partialFilter << "سا مر" << 1 << "filter=partial&page=1&search=سا مر";
+        QTest::newRow("paid") << InstallmentsFilter::Paid << QString() << 3 << "filter=paid&page=3";
         QTest::newRow("search kept as typed") << all << " x " << 1 << "page=1&search= x ";
     }
     void parametersPerFilter()
     {
-        QFETCH(QString, label);
+        QFETCH(InstallmentsFilter, filter);
         QFETCH(QString, search);
         QFETCH(int, page);
         QFETCH(QString, query);
         Fixture f(m_fake.baseUrl());
-        runTask(f.remote->getInstallments(label, page, search));
+        runTask(f.remote->getInstallments(filter, page, search));
         QCOMPARE(m_fake.requests().size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(m_fake.requests().at(0).path), QStringLiteral("/api/financial-accounts"));
         QCOMPARE(queryOf(m_fake.requests().at(0)), query);
@@ -236,11 +261,11 @@ private Q_SLOTS:
     {
         Fixture f(closedAddress());
         runTask(f.local->cacheInstallments(records(1, 40)));
-        const Result<InstallmentsData> partial = f.list(partialLabel, 1);
+        const Result<InstallmentsData> partial = f.list(partialFilter, 1);
         QVERIFY(partial);
         QCOMPARE(partial->records.size(), 14); // ids 1, 4, ..., 40 (i % 3 == 1)
         for (const Installment& item : partial->records)
-            QCOMPARE(item.paymentStatus, QStringLiteral("partial"));
+            QCOMPARE(item.paymentStatus, PaymentStatus::Partial);
         QCOMPARE(partial->totalRemainingAmount, 123456.0);
         QCOMPARE(partial->unpaidStudentsCount, 14);
         QCOMPARE(partial->totalRecordCount, 40);
@@ -254,7 +279,7 @@ private Q_SLOTS:
 
         // The state shows it with the end reached.
         auto bloc = InstallmentsBloc::create(f.repository);
-        bloc->add(FetchInstallments{partialLabel, {}});
+        bloc->add(FetchInstallments{partialFilter, {}});
         QTRY_VERIFY(std::holds_alternative<InstallmentsLoaded>(bloc->state()));
         const auto& loaded = std::get<InstallmentsLoaded>(bloc->state());
         QCOMPARE(loaded.entries.size(), 14);
@@ -310,7 +335,7 @@ private Q_SLOTS:
         // extends the copy; page 1 again updates its rows where they stand
         // (a copy of the whole school is not cut back to one page).
         QVERIFY(f.list(all, 1, QStringLiteral("طالب")));
-        QVERIFY(f.list(partialLabel, 1));
+        QVERIFY(f.list(partialFilter, 1));
         QVERIFY(f.list(all, 2));
         QTRY_COMPARE(f.cachedIds(), range(100, 20) + range(200, 20));
         QVERIFY(f.list(all, 3));
@@ -353,12 +378,13 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("answered");   // the server's figures came back
         QTest::addColumn<double>("remaining");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<PaymentStatus>("status");
         QTest::addColumn<qint64>("unpaid");
-        QTest::newRow("partly paid, server's figures") << 4 << 15.0 << true << 20.0 << "partial" << qint64(14);
-        QTest::newRow("unpaid becomes partial") << 2 << 10.0 << false << 10.0 << "partial" << qint64(13);
-        QTest::newRow("paid up") << 4 << 40.0 << false << 0.0 << "paid" << qint64(14);
-        QTest::newRow("unknown account") << 999 << 10.0 << false << -1.0 << "" << qint64(14);
+        QTest::newRow("partly paid, server's figures")
+            << 4 << 15.0 << true << 20.0 << PaymentStatus::Partial << qint64(14);
+        QTest::newRow("unpaid becomes partial") << 2 << 10.0 << false << 10.0 << PaymentStatus::Partial << qint64(13);
+        QTest::newRow("paid up") << 4 << 40.0 << false << 0.0 << PaymentStatus::Paid << qint64(14);
+        QTest::newRow("unknown account") << 999 << 10.0 << false << -1.0 << PaymentStatus::Unpaid << qint64(14);
     }
     void paymentUpdatesTheCopy()
     {
@@ -371,8 +397,8 @@ private Q_SLOTS:
         runTask(f.local->cacheInstallments(records(1, 40)));
         std::optional<Installment> after;
         if (answered)
-            after = Installment{QString::number(account), {}, {}, {}, QStringLiteral("partial"),
-                                Installment::labelForStatus(QStringLiteral("partial")), 20.0};
+            after = Installment{QString::number(account), {}, {}, {}, PaymentStatus::Partial,
+                                Installment::labelForStatus(PaymentStatus::Partial), 20.0};
         runTask(f.local->applyPayment(QString::number(account), amount, after));
         const InstallmentsData copy = *f.cachedCopy();
         QCOMPARE(copy.records.size(), 40);
@@ -384,7 +410,8 @@ private Q_SLOTS:
         }
         const Installment& paid = copy.records[index];
         QTEST(paid.remainingAmount, "remaining");
-        QTEST(paid.paymentStatus, "status");
+        QFETCH(PaymentStatus, status);
+        QCOMPARE(paid.paymentStatus, status);
         QCOMPARE(paid.statusLabel, Installment::labelForStatus(paid.paymentStatus));
         QCOMPARE(paid.studentFullName, QStringLiteral("طالب %1").arg(account));
         QCOMPARE(copy.totalRemainingAmount, 123456.0 - (10.0 * account - paid.remainingAmount));
@@ -414,11 +441,11 @@ private Q_SLOTS:
             QVERIFY(item.studentFullName != QStringLiteral("بدون اسم"));
         }
         qint64 filtered = 0;
-        for (const QString& label : {QStringLiteral("غير مدفوع"), partialLabel, QStringLiteral("مسدد")}) {
-            const InstallmentsData page = runTask(f.remote->getInstallments(label, 1, {}));
+        for (const InstallmentsFilter filter : {InstallmentsFilter::Unpaid, partialFilter, InstallmentsFilter::Paid}) {
+            const InstallmentsData page = runTask(f.remote->getInstallments(filter, 1, {}));
             filtered += page.totalRecordCount;
             for (const Installment& item : page.records)
-                QCOMPARE(item.paymentStatus, *InstallmentsFilter::statusCodeOf(label));
+                QCOMPARE(item.paymentStatus, *selectedStatus(filter));
         }
         QCOMPARE(filtered, 45);
 
@@ -436,10 +463,10 @@ private Q_SLOTS:
 
         // Once the server is gone, the copy answers.
         server.stop();
-        const Result<InstallmentsData> offline = f.list(partialLabel, 1);
+        const Result<InstallmentsData> offline = f.list(partialFilter, 1);
         QVERIFY(offline);
         for (const Installment& item : offline->records)
-            QCOMPARE(item.paymentStatus, QStringLiteral("partial"));
+            QCOMPARE(item.paymentStatus, PaymentStatus::Partial);
     }
 };
 

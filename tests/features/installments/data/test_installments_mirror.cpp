@@ -3,6 +3,7 @@
 #include "core/utils/data_changes.h"
 #include "features/installments/data/repositories/installments_mirror.h"
 #include "support/fake_http_server.h"
+#include "support/payment_status_printing.h"
 #include "support/sign_in.h"
 #include "support/vestra_server_process.h"
 
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString all = QStringLiteral("الكل");
+const InstallmentsFilter all = InstallmentsFilter::All;
 
 } // namespace
 
@@ -86,16 +87,16 @@ private Q_SLOTS:
             if (item.accountId == last.accountId) {
                 seen = true;
                 QCOMPARE(item.remainingAmount, last.remainingAmount - 1000);
-                QCOMPARE(item.paymentStatus, item.remainingAmount > 0 ? QStringLiteral("partial")
-                                                                      : QStringLiteral("paid"));
+                QCOMPARE(item.paymentStatus,
+                         item.remainingAmount > 0 ? PaymentStatus::Partial : PaymentStatus::Paid);
             }
         }
         QVERIFY2(seen, qPrintable(last.studentFullName));
         const Result<InstallmentsData> unpaid =
-            runTask(f.repository->getInstallments(QStringLiteral("غير مدفوع"), 1, {}));
+            runTask(f.repository->getInstallments(InstallmentsFilter::Unpaid, 1, {}));
         QVERIFY(unpaid);
         for (const Installment& item : unpaid->records)
-            QCOMPARE(item.paymentStatus, QStringLiteral("unpaid"));
+            QCOMPARE(item.paymentStatus, PaymentStatus::Unpaid);
     }
 
     // A payment recorded while a round reads the list: its pages may predate
@@ -111,7 +112,7 @@ private Q_SLOTS:
                 // Told on the UI thread, as the repository tells it.
                 QMetaObject::invokeMethod(
                     &changes,
-                    [&changes] { Q_EMIT changes.paymentRecorded(AccountChange{"1", "1", 5, 0, "paid"}); },
+                    [&changes] { Q_EMIT changes.paymentRecorded(AccountChange{"1", "1", 5, 0, PaymentStatus::Paid}); },
                     Qt::BlockingQueuedConnection);
             }
             const Json data = Json::array({{{"id", first ? 1 : 2}, {"payment_status", "unpaid"}, {"remaining_amount", 5}}});
@@ -120,8 +121,8 @@ private Q_SLOTS:
         InstallmentsDataFixture f(fake.baseUrl());
         InstallmentsData kept;
         kept.records = {Installment{QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("سارة"),
-                                    QStringLiteral("الأول"), QStringLiteral("paid"),
-                                    Installment::labelForStatus(QStringLiteral("paid")), 0}};
+                                    QStringLiteral("الأول"), PaymentStatus::Paid,
+                                    Installment::labelForStatus(PaymentStatus::Paid), 0}};
         runTask(f.local->mirrorInstallments(kept));
         const auto mirror = InstallmentsMirror::create(f.remote, f.local, 1h, 1, &changes);
         const Result<InstallmentsMirror::Round> round = runTask(mirror->runRound());
@@ -169,8 +170,8 @@ private Q_SLOTS:
         InstallmentsDataFixture f(fake.baseUrl());
         InstallmentsData kept;
         kept.records = {Installment{QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("سارة"),
-                                    QStringLiteral("الأول"), QStringLiteral("paid"),
-                                    Installment::labelForStatus(QStringLiteral("paid")), 0}};
+                                    QStringLiteral("الأول"), PaymentStatus::Paid,
+                                    Installment::labelForStatus(PaymentStatus::Paid), 0}};
         runTask(f.local->mirrorInstallments(kept));
         const auto mirror = InstallmentsMirror::create(f.remote, f.local, 1h, 1);
         QSignalSpy failed(mirror.get(), &OfflineMirror::roundFailed);

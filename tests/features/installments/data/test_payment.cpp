@@ -33,14 +33,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString all = QStringLiteral("الكل");
+const InstallmentsFilter all = InstallmentsFilter::All;
 const QString connectionMessage = QStringLiteral("خطأ في الاتصال بالخادم");
 const QString duplicateWarning = QStringLiteral("⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!");
 
 Installment account(const QString& accountId, const QString& studentId, double remaining = 500000)
 {
     return Installment{accountId, studentId, QStringLiteral("سارة أحمد"), QStringLiteral("الصف الثالث"),
-                       QStringLiteral("partial"), Installment::labelForStatus(QStringLiteral("partial")), remaining};
+                       PaymentStatus::Partial, Installment::labelForStatus(PaymentStatus::Partial), remaining};
 }
 
 InstallmentsData onePage()

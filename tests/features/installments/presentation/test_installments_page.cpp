@@ -11,6 +11,7 @@
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/filter_chip.h"
+#include "support/payment_status_printing.h"
 #include "support/screenshot.h"
 #include "support/ui_input.h"
 
@@ -24,10 +25,12 @@
 // from a fixed list: what each chip, search, scroll and key sends, the list
 // and grid layouts, and the payment sheet hook.
 
+Q_DECLARE_METATYPE(InstallmentsFilter)
+
 namespace {
 
 struct Call {
-    QString filter;
+    InstallmentsFilter filter = InstallmentsFilter::All;
     int page = 0;
     QString search;
 };
@@ -48,22 +51,22 @@ public:
     {
         co_return RecordedPayment{request.item};
     }
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter filter, int page, QString search) override
     {
-        calls.append({filterLabel, page, search});
+        calls.append({filter, page, search});
         if (failuresLeft > 0) {
             --failuresLeft;
             co_return fail(CacheFailure(QStringLiteral("لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً")));
         }
-        static const char* statuses[] = {"unpaid", "partial", "paid"};
+        static const PaymentStatus statuses[] = {PaymentStatus::Unpaid, PaymentStatus::Partial, PaymentStatus::Paid};
         InstallmentsData data;
-        const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel);
+        const std::optional<PaymentStatus> chosen = selectedStatus(filter);
         for (int i = (page - 1) * perPage; i < page * perPage && page <= pages; ++i) {
-            const QString status = code.value_or(QString::fromLatin1(statuses[i % 3]));
+            const PaymentStatus status = chosen.value_or(statuses[i % 3]);
             data.records.append(Installment{QString::number(i + 1), QString::number(i + 1),
                                             QString::fromUtf8(kNames[i % 8]), QString::fromUtf8(kGrades[i % 4]),
                                             status, Installment::labelForStatus(status),
-                                            status == "paid" ? 0.0 : 125000.0 * (i % 7 + 1)});
+                                            status == PaymentStatus::Paid ? 0.0 : 125000.0 * (i % 7 + 1)});
         }
         data.lastPageNumber = pages;
         data.totalRecordCount = pages * perPage;
@@ -112,7 +115,7 @@ private Q_SLOTS:
         // refresh it once more: the same request.)
         QVERIFY(!f.repository->calls.isEmpty());
         for (const Call& call : f.repository->calls) {
-            QCOMPARE(call.filter, QStringLiteral("الكل"));
+            QCOMPARE(call.filter, InstallmentsFilter::All);
             QCOMPARE(call.page, 1);
             QCOMPARE(call.search, QString());
         }
@@ -167,7 +170,33 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->filterChips()->chip(QStringLiteral("مسدد")), Qt::LeftButton);
         settle();
         QCOMPARE(f.repository->calls.size(), 2);
-        QCOMPARE(f.page->selectedFilter(), QStringLiteral("مسدد"));
+        QCOMPARE(f.page->selectedFilter(), InstallmentsFilter::Paid);
+        QCOMPARE(f.page->filterChips()->selected(), QStringLiteral("مسدد"));
+    }
+
+    void eachChipSendsItsFilter_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<InstallmentsFilter>("filter");
+        QTest::newRow("unpaid") << QStringLiteral("غير مدفوع") << InstallmentsFilter::Unpaid;
+        QTest::newRow("partial") << QStringLiteral("مسدد جزئي") << InstallmentsFilter::Partial;
+        QTest::newRow("paid") << QStringLiteral("مسدد") << InstallmentsFilter::Paid;
+    }
+    void eachChipSendsItsFilter()
+    {
+        QFETCH(QString, chip);
+        QFETCH(InstallmentsFilter, filter);
+        Fixture f;
+        QCOMPARE(f.page->filterChips()->options(), (QStringList{"الكل", "غير مدفوع", "مسدد جزئي", "مسدد"}));
+        QCOMPARE(f.page->filterChips()->selected(), QStringLiteral("الكل"));
+        QTest::mouseClick(f.page->filterChips()->chip(chip), Qt::LeftButton);
+        settle();
+        QCOMPARE(f.repository->calls.last().filter, filter);
+        QCOMPARE(f.page->selectedFilter(), filter);
+        // Back to the whole list.
+        QTest::mouseClick(f.page->filterChips()->chip(QStringLiteral("الكل")), Qt::LeftButton);
+        settle();
+        QCOMPARE(f.repository->calls.last().filter, InstallmentsFilter::All);
     }
 
     void searchThenFilterCarriesBoth()
@@ -179,7 +208,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->filterChips()->chip(QStringLiteral("مسدد جزئي")), Qt::LeftButton);
         settle();
         QCOMPARE(f.repository->calls.size(), 3);
-        QCOMPARE(f.repository->calls.last().filter, QStringLiteral("مسدد جزئي"));
+        QCOMPARE(f.repository->calls.last().filter, InstallmentsFilter::Partial);
         QCOMPARE(f.repository->calls.last().search, QStringLiteral("سا"));
     }
 
@@ -248,13 +277,16 @@ private Q_SLOTS:
     void cardContent()
     {
         const InstallmentCardItem item = InstallmentCardItem::of(
-            Installment{"1", "1", "ريم", "الصف الأول - شعبة شعبة أ", "partial", "مسدّد جزئياً", 1250000.4}, 3);
+            Installment{"1", "1", "ريم", "الصف الأول - شعبة شعبة أ", PaymentStatus::Partial, "مسدّد جزئياً", 1250000.4},
+            3);
         QCOMPARE(item.grade, QStringLiteral("الصف الأول - شعبة أ"));
         QCOMPARE(item.amountText, QStringLiteral("1,250,000"));
         QCOMPARE(item.position, 3);
         QCOMPARE(item.statusColor, QColor(0xE6, 0x51, 0x00));
-        QCOMPARE(InstallmentCardItem::colorOf("paid"), QColor(0x2E, 0x7D, 0x32));
-        QCOMPARE(InstallmentCardItem::colorOf("late"), QColor(0xC6, 0x28, 0x28));
+        QCOMPARE(InstallmentCardItem::colorOf(PaymentStatus::Paid), QColor(0x2E, 0x7D, 0x32));
+        QCOMPARE(InstallmentCardItem::colorOf(PaymentStatus::Unpaid), QColor(0xC6, 0x28, 0x28));
+        QCOMPARE(InstallmentCardItem::colorOf(AccountPaymentStatus::unknown(QStringLiteral("late"))),
+                 QColor(0xC6, 0x28, 0x28));
     }
 
     void enterOpensThePaymentSheetAndAPaymentUpdatesItsCard()
@@ -280,11 +312,11 @@ private Q_SLOTS:
         const auto& loadedBefore = std::get<InstallmentsLoaded>(f.page->bloc()->state());
         const qint64 totalBefore = loadedBefore.totalRemainingText.toLongLong();
         Q_EMIT f.changes.paymentRecorded(AccountChange{before.accountId, before.studentId, 100000,
-                                                       before.remainingAmount - 100000, QStringLiteral("partial")});
+                                                       before.remainingAmount - 100000, PaymentStatus::Partial});
         settle();
         const auto& loaded = std::get<InstallmentsLoaded>(f.page->bloc()->state());
         QCOMPARE(loaded.entries.at(1).remainingAmount, before.remainingAmount - 100000);
-        QCOMPARE(loaded.entries.at(1).statusLabel, Installment::labelForStatus(QStringLiteral("partial")));
+        QCOMPARE(loaded.entries.at(1).statusLabel, Installment::labelForStatus(PaymentStatus::Partial));
         QCOMPARE(loaded.totalRemainingText.toLongLong(), totalBefore - 100000);
         QCOMPARE(f.page->listModel()->itemAt(1)->installment.remainingAmount, before.remainingAmount - 100000);
         if (closeSheet)

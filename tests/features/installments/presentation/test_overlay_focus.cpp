@@ -21,7 +21,7 @@ namespace {
 
 class NoPayments : public InstallmentsRepository {
 public:
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter, int, QString) override
     {
         co_return InstallmentsData{};
     }
@@ -34,7 +34,7 @@ public:
 Installment account()
 {
     return Installment{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("سارة أحمد"),
-                       QStringLiteral("الصف الثالث"), QStringLiteral("partial"), QStringLiteral("مسدد جزئي"), 900000};
+                       QStringLiteral("الصف الثالث"), PaymentStatus::Partial, QStringLiteral("مسدد جزئي"), 900000};
 }
 
 enum class Overlay { PaymentSheet, Receipt, Options };

@@ -36,7 +36,7 @@ public:
         QDate paymentDate;
         QString requestKey;
     };
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString, int, QString) override
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter, int, QString) override
     {
         co_return InstallmentsData{};
     }
@@ -93,7 +93,7 @@ public:
 Installment account()
 {
     return Installment{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("سارة أحمد"),
-                       QStringLiteral("الصف الثالث"), QStringLiteral("partial"), QStringLiteral("مسدد جزئي"), 900000};
+                       QStringLiteral("الصف الثالث"), PaymentStatus::Partial, QStringLiteral("مسدد جزئي"), 900000};
 }
 
 struct Fixture {

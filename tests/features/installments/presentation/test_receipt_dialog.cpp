@@ -57,7 +57,7 @@ public:
 PaymentReceiptInfo receipt(std::optional<QString> father = {}, std::optional<QString> mother = {})
 {
     return PaymentReceiptInfo{Installment{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("سارة أحمد"),
-                                          QStringLiteral("الصف الثالث"), QStringLiteral("partial"),
+                                          QStringLiteral("الصف الثالث"), PaymentStatus::Partial,
                                           QStringLiteral("مسدد جزئي"), 900000},
                               QStringLiteral("250,000"), QStringLiteral("45012"), std::move(father),
                               std::move(mother)};

@@ -10,6 +10,7 @@
 #include "support/async_test.h"
 #include "support/fake_http_server.h"
 #include "support/sign_in.h"
+#include "support/payment_status_printing.h"
 #include "support/vestra_server_process.h"
 
 #include <QFile>
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(!unpaid.students.isEmpty());
         QVERIFY(unpaid.students.size() < 20 || unpaid.lastPage < 3);
         for (const Student& s : unpaid.students)
-            QCOMPARE(s.paymentStatus, QString("unpaid"));
+            QCOMPARE(s.paymentStatus, PaymentStatus::Unpaid);
 
         const StudentsData found = f.fromServer(all, 1, sample.firstName, sample.stageId);
         QVERIFY(idsOf(found.students).contains(sample.id));

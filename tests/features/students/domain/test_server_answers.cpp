@@ -1,4 +1,5 @@
 #include "features/students/domain/entities/student.h"
+#include "support/payment_status_printing.h"
 
 #include <QFile>
 #include <QTest>
@@ -32,19 +33,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("net");
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("remaining");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<PaymentStatus>("status");
         QTest::addColumn<QStringList>("payments");
         QTest::addColumn<bool>("hasPhoto");
         QTest::newRow("walker, one payment")
             << 0 << "لمى أحمد حسن الكردي" << qint64(1) << qint64(2) << "شعبة 1" << "كفرسوسة" << 1600000.0
-            << 592000.0 << 1008000.0 << "partial" << QStringList{"55|592000|2026-12-14|10055"} << false;
+            << 592000.0 << 1008000.0 << PaymentStatus::Partial << QStringList{"55|592000|2026-12-14|10055"} << false;
         QTest::newRow("bus, two payments, photo")
             << 1 << "أنس مجد إياد البيطار" << qint64(2) << qint64(4) << "شعبة 1" << "كفرسوسة" << 3400000.0
-            << 2448000.0 << 952000.0 << "partial"
+            << 2448000.0 << 952000.0 << PaymentStatus::Partial
             << QStringList{"50|1248000|2026-12-10|10050",
                            "56|1200000|2026-12-15|10056"} << true;
         QTest::newRow("nothing paid") << 2 << QString() << qint64(-1) << qint64(-1) << QString() << QString()
-                                      << 3300000.0 << 0.0 << 3300000.0 << "unpaid" << QStringList{} << false;
+                                      << 3300000.0 << 0.0 << 3300000.0 << PaymentStatus::Unpaid << QStringList{} << false;
     }
     void readsEveryFieldTheScreensUse()
     {
@@ -57,7 +58,7 @@ private Q_SLOTS:
         QFETCH(double, net);
         QFETCH(double, paid);
         QFETCH(double, remaining);
-        QFETCH(QString, status);
+        QFETCH(PaymentStatus, status);
         QFETCH(QStringList, payments);
         QFETCH(bool, hasPhoto);
 

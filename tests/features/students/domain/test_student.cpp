@@ -1,3 +1,4 @@
+#include "core/utils/payment_status_codes.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/entities/student.h"
 
@@ -36,7 +37,7 @@ Json fields(const Student& s)
         {"lastName", s.lastName.toStdString()},
         {"stageId", s.stageId},
         {"gradeId", s.gradeId},
-        {"paymentStatus", s.paymentStatus.toStdString()},
+        {"paymentStatus", PaymentStatusCodes::codeOf(s.paymentStatus).toStdString()},
         {"remainingAmount", s.remainingAmount},
         {"netAmount", s.netAmount},
         {"paidAmount", s.paidAmount},
@@ -80,7 +81,7 @@ Student fullRecord()
         .lastName = "الحلبي",
         .stageId = 2,
         .gradeId = 7,
-        .paymentStatus = "partial",
+        .paymentStatus = PaymentStatus::Partial,
         .remainingAmount = 150.5,
         .netAmount = 400.5,
         .paidAmount = 250,
@@ -412,6 +413,24 @@ private Q_SLOTS:
             QCOMPARE(PaymentEntry::parse(cachedPayments[i]).amount, PaymentEntry::parse(before[i]).amount);
     }
 
+    // A status code this program does not know is kept as read, for the
+    // cache and the requests alike, and is shown like unpaid.
+    void unknownStatusCodeTravelsUnchanged()
+    {
+        const Student s = Student::fromMap(Json::parse(R"({"id": 4, "account": {"status": "overdue"}})"));
+        QVERIFY(s.paymentStatus == AccountPaymentStatus::unknown("overdue"));
+        QVERIFY(s.paymentStatus != PaymentStatus::Unpaid);
+        QVERIFY(s.paymentStatus.shownAs() == PaymentStatus::Unpaid);
+        QCOMPARE(s.toJson().at("payment_status").get<std::string>(), std::string("overdue"));
+        QVERIFY(Student::fromMap(s.toJson()).paymentStatus == s.paymentStatus);
+        Student known = s;
+        known.paymentStatus = PaymentStatus::Unpaid;
+        QVERIFY(!(known == s));
+        // A status of another kind is read by its text, as before.
+        const Student numbered = Student::fromMap(Json::parse(R"({"payment_status": 3})"));
+        QCOMPARE(numbered.toJson().at("payment_status").get<std::string>(), std::string("3"));
+    }
+
     void equalityCoversEveryField()
     {
         const Student base = fullRecord();
@@ -425,7 +444,7 @@ private Q_SLOTS:
             [](Student& s) { s.lastName = "x"; },
             [](Student& s) { s.stageId = 9; },
             [](Student& s) { s.gradeId = 9; },
-            [](Student& s) { s.paymentStatus = "x"; },
+            [](Student& s) { s.paymentStatus = PaymentStatus::Paid; },
             [](Student& s) { s.remainingAmount = 1; },
             [](Student& s) { s.netAmount = 1; },
             [](Student& s) { s.paidAmount = 1; },

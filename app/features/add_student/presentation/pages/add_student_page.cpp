@@ -705,7 +705,7 @@ Student AddStudentPage::_buildStudent() const
             }
         }
     }
-    s.paymentStatus = edited ? edited->paymentStatus : QStringLiteral("unpaid");
+    s.paymentStatus = edited ? edited->paymentStatus : PaymentStatus::Unpaid;
     s.remainingAmount = edited ? edited->remainingAmount : 0;
     s.netAmount = 0;
     s.paidAmount = 0;

@@ -34,11 +34,11 @@ std::optional<ExportList> studentsList(StudentsFilter filter, std::optional<qint
     return g_students(filter, stageId, std::move(search));
 }
 
-std::optional<ExportList> installmentsList(QString filterLabel, QString search)
+std::optional<ExportList> installmentsList(InstallmentsFilter filter, QString search)
 {
     if (!g_installments)
         return std::nullopt;
-    return g_installments(std::move(filterLabel), std::move(search));
+    return g_installments(filter, std::move(search));
 }
 
 AppHeaderButton* bind(QWidget* screen, std::function<void()> onExport)

@@ -21,14 +21,14 @@ class QWidget;
 namespace ListExportAction {
 
 using StudentsLists = std::function<ExportList(StudentsFilter, std::optional<qint64>, QString)>;
-using InstallmentsLists = std::function<ExportList(QString filterLabel, QString search)>;
+using InstallmentsLists = std::function<ExportList(InstallmentsFilter filter, QString search)>;
 
 void setDefaultLists(StudentsLists students, InstallmentsLists installments);
 
 // The students list (a stage and a search; StudentsFilter::Late for the late
 // payers) or the installments list; nothing when no source was set.
 std::optional<ExportList> studentsList(StudentsFilter filter, std::optional<qint64> stageId, QString search);
-std::optional<ExportList> installmentsList(QString filterLabel, QString search);
+std::optional<ExportList> installmentsList(InstallmentsFilter filter, QString search);
 
 // `title`: the list's name in the dialog ("قائمة الطلاب"); `suggestedName`:
 // the file name offered.

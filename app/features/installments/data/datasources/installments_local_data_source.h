@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_data.h"
 
 #include <QCoroTask>
@@ -17,7 +18,7 @@ public:
 
     // The copy filtered and searched like the server would; throws
     // CacheException "فشل في قراءة الكاش المحلي" when there is no readable copy.
-    virtual QCoro::Task<InstallmentsData> getCachedInstallments(QString filterLabel, int page, QString search) = 0;
+    virtual QCoro::Task<InstallmentsData> getCachedInstallments(InstallmentsFilter filter, int page, QString search) = 0;
 
     // Merges a page of the whole list into the copy (installmentsCacheRow).
     virtual QCoro::Task<> cacheInstallments(InstallmentsData data) = 0;

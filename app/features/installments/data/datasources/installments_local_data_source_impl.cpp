@@ -17,8 +17,8 @@ InstallmentsLocalDataSourceImpl::InstallmentsLocalDataSourceImpl(std::shared_ptr
 {
 }
 
-QCoro::Task<InstallmentsData> InstallmentsLocalDataSourceImpl::getCachedInstallments(QString filterLabel, int page,
-                                                                                      QString search)
+QCoro::Task<InstallmentsData> InstallmentsLocalDataSourceImpl::getCachedInstallments(InstallmentsFilter filter,
+                                                                                      int page, QString search)
 {
     try {
         auto read = [](QSqlDatabase& db) -> std::optional<QByteArray> {
@@ -32,7 +32,7 @@ QCoro::Task<InstallmentsData> InstallmentsLocalDataSourceImpl::getCachedInstallm
         if (!row)
             throw CacheException(QStringLiteral("لا توجد بيانات محفوظة محلياً"));
         const Json json = Json::parse(row->cbegin(), row->cend(), nullptr, false);
-        co_return readCachedInstallments(json, filterLabel, page, search);
+        co_return readCachedInstallments(json, filter, page, search);
     } catch (const std::exception& error) {
         qCWarning(lcInstallments).noquote() << "⚠️ [Installments] no readable offline copy:" << error.what();
     }

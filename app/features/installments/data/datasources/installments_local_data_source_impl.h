@@ -12,7 +12,7 @@ public:
 
     explicit InstallmentsLocalDataSourceImpl(std::shared_ptr<DatabaseHelper> database);
 
-    QCoro::Task<InstallmentsData> getCachedInstallments(QString filterLabel, int page, QString search) override;
+    QCoro::Task<InstallmentsData> getCachedInstallments(InstallmentsFilter filter, int page, QString search) override;
     QCoro::Task<> cacheInstallments(InstallmentsData data) override;
     QCoro::Task<> mirrorInstallments(InstallmentsData all) override;
     QCoro::Task<> applyPayment(QString accountId, double amount, std::optional<Installment> after) override;

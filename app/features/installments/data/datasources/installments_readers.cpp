@@ -4,7 +4,6 @@
 
 #include "core/error/exceptions.h"
 #include "core/utils/json_text.h"
-#include "features/installments/domain/entities/installments_filter.h"
 
 #include <QHash>
 
@@ -74,13 +73,12 @@ PaymentAnswer readPaymentAnswer(const Json& body)
     return answer;
 }
 
-InstallmentsData readCachedInstallments(const Json& row, const QString& filterLabel, int page, const QString& search)
+InstallmentsData readCachedInstallments(const Json& row, InstallmentsFilter filter, int page, const QString& search)
 {
     if (!row.is_object())
         throw CacheException(QStringLiteral("فشل في قراءة الكاش المحلي"));
     QList<Installment> records = readRecords(jsonMember(row, "installments"));
-    if (const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel))
-        records.removeIf([&](const Installment& item) { return item.paymentStatus != *code; });
+    records.removeIf([&](const Installment& item) { return !filterSelects(filter, item.paymentStatus); });
     // The server's rule: every normalised word occurs in the normalised name.
     if (const QStringList words = SearchText::words(search); !words.isEmpty())
         records.removeIf([&](const Installment& item) { return !SearchText::matchesAll(item.studentFullName, words); });
@@ -156,7 +154,7 @@ Json installmentsRowAfterPayment(const Json& row, const QString& accountId, doub
         if (!entry.is_object() || jsonText(jsonMember(entry, "id")) != accountId)
             continue;
         Installment item = Installment::fromJson(entry);
-        const QString before = item.paymentStatus;
+        const AccountPaymentStatus before = item.paymentStatus;
         const double owedBefore = item.remainingAmount;
         const Installment paid = after ? *after : item.afterPayment(amount);
         item.remainingAmount = paid.remainingAmount;
@@ -165,7 +163,7 @@ Json installmentsRowAfterPayment(const Json& row, const QString& accountId, doub
         entry = item.toJson();
         const double total = lenientReal(jsonMember(updated, "total_remaining"));
         updated["total_remaining"] = total - (owedBefore - item.remainingAmount);
-        if (before == QLatin1String("unpaid") && item.paymentStatus != QLatin1String("unpaid"))
+        if (before == PaymentStatus::Unpaid && item.paymentStatus != PaymentStatus::Unpaid)
             updated["unpaid_count"] = std::max<qint64>(0, lenientInteger(jsonMember(updated, "unpaid_count")) - 1);
         break;
     }

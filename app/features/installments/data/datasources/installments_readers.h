@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/json.h"
+#include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_data.h"
 
 #include <QDateTime>
@@ -36,10 +37,10 @@ struct PaymentAnswer {
 PaymentAnswer readPaymentAnswer(const Json& body);
 
 // The offline copy ("installments_cache" row) as page `page` of the list that
-// `filterLabel` and `search` select: all matching records on page 1, none
+// `filter` and `search` select: all matching records on page 1, none
 // after it; the summary figures are those of the whole copy. Throws (any
 // exception) when the row is not readable.
-InstallmentsData readCachedInstallments(const Json& row, const QString& filterLabel, int page, const QString& search);
+InstallmentsData readCachedInstallments(const Json& row, InstallmentsFilter filter, int page, const QString& search);
 
 // The offline copy after one more page of the whole list: `existing` (the
 // old row, null when there is none) with `page`'s records merged in by
@@ -55,7 +56,7 @@ Json installmentsCopyRow(const InstallmentsData& all);
 // The offline copy after a recorded payment of `amount` on `accountId`: the
 // record takes `after`'s remaining amount and status (the account as the
 // server's answer gives it) or, without it, its remaining amount less
-// `amount` (status "paid" at 0 or below, else "partial"); the summary's
+// `amount` (Paid at 0 or below, else Partial); the summary's
 // remaining total and unpaid count follow. A row without that record comes
 // back unchanged. Throws when the row is not readable.
 Json installmentsRowAfterPayment(const Json& row, const QString& accountId, double amount,

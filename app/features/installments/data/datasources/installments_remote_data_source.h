@@ -5,6 +5,7 @@
 #include "features/installments/data/datasources/installments_readers.h"
 #include "features/installments/domain/entities/installment.h"
 #include "features/installments/domain/entities/payment_request.h"
+#include "features/installments/domain/entities/installments_filter.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -20,7 +21,7 @@ class InstallmentsRemoteDataSource {
 public:
     virtual ~InstallmentsRemoteDataSource() = default;
 
-    virtual QCoro::Task<InstallmentsData> getInstallments(QString filterLabel, int page, QString search) = 0;
+    virtual QCoro::Task<InstallmentsData> getInstallments(InstallmentsFilter filter, int page, QString search) = 0;
 
     // One page of the whole list (no filter, no search) of `perPage` records,
     // for the offline copy's rounds.

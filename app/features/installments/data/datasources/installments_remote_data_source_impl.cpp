@@ -4,8 +4,8 @@
 
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
+#include "core/utils/payment_status_codes.h"
 #include "features/installments/data/datasources/installments_readers.h"
-#include "features/installments/domain/entities/installments_filter.h"
 
 #include <QUrl>
 
@@ -18,8 +18,8 @@ InstallmentsRemoteDataSourceImpl::InstallmentsRemoteDataSourceImpl(std::shared_p
 {
 }
 
-QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallments(QString filterLabel, int page,
-                                                                                 QString search)
+QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallments(InstallmentsFilter filter,
+                                                                                 int page, QString search)
 {
     HttpRequest request;
     request.method = "GET";
@@ -27,8 +27,8 @@ QCoro::Task<InstallmentsData> InstallmentsRemoteDataSourceImpl::getInstallments(
     request.query.append({QStringLiteral("page"), QString::number(page)});
     if (!search.isEmpty())
         request.query.append({QStringLiteral("search"), search});
-    if (const std::optional<QString> code = InstallmentsFilter::statusCodeOf(filterLabel))
-        request.query.append({QStringLiteral("filter"), *code});
+    if (const std::optional<PaymentStatus> status = selectedStatus(filter))
+        request.query.append({QStringLiteral("filter"), PaymentStatusCodes::codeOf(*status)});
     const HttpResponse response = co_await _call(std::move(request));
     co_return readInstallmentsPage(response.body);
 }

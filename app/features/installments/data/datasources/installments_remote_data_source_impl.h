@@ -14,8 +14,8 @@ public:
     explicit InstallmentsRemoteDataSourceImpl(std::shared_ptr<HttpClient> client);
 
     // GET "/api/financial-accounts" with "page", "search" (when not empty)
-    // and "filter" (the status code, when the label is not "الكل").
-    QCoro::Task<InstallmentsData> getInstallments(QString filterLabel, int page, QString search) override;
+    // and "filter" (the status code, when the filter selects one status).
+    QCoro::Task<InstallmentsData> getInstallments(InstallmentsFilter filter, int page, QString search) override;
 
     // POST "/api/payments" with "financial_account_id", "student_id",
     // "payment_date" ("yyyy-MM-dd"), "amount" (a real: 150000.0) and

@@ -5,7 +5,6 @@
 #include "features/installments/data/datasources/installments_remote_data_source.h"
 #include "core/error/exceptions.h"
 #include "core/utils/data_changes.h"
-#include "features/installments/domain/entities/installments_filter.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -40,21 +39,21 @@ InstallmentsRepositoryImpl::InstallmentsRepositoryImpl(std::shared_ptr<Installme
 {
 }
 
-QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallments(QString filterLabel, int page,
-                                                                                  QString search)
+QCoro::Task<Result<InstallmentsData>> InstallmentsRepositoryImpl::getInstallments(InstallmentsFilter filter,
+                                                                                  int page, QString search)
 {
     try {
-        InstallmentsData fetched = co_await m_remote->getInstallments(filterLabel, page, search);
+        InstallmentsData fetched = co_await m_remote->getInstallments(filter, page, search);
         // Only the whole list is kept: the offline filter and search rebuild
         // the rest from it.
-        if (search.isEmpty() && filterLabel == InstallmentsFilter::all)
+        if (search.isEmpty() && filter == InstallmentsFilter::All)
             _cacheInBackground(fetched);
         co_return fetched;
     } catch (...) {
         // Whatever went wrong at the server, the offline copy answers.
     }
     try {
-        co_return co_await m_local->getCachedInstallments(filterLabel, page, search);
+        co_return co_await m_local->getCachedInstallments(filter, page, search);
     } catch (...) {
     }
     co_return fail(CacheFailure(offlineMessage));

@@ -25,7 +25,7 @@ public:
 
     // Server first; an unfiltered, unsearched page is merged into the offline
     // copy without waiting.
-    QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) override;
+    QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter filter, int page, QString search) override;
 
     // Server, then (after any copy write still under way, which would bring
     // the old figures back) the paid account updated in the offline copy,

@@ -1,6 +1,7 @@
 #include "features/installments/domain/entities/installment.h"
 
 #include "core/utils/json_text.h"
+#include "core/utils/payment_status_codes.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -53,17 +54,21 @@ Installment Installment::afterPayment(double amount) const
 {
     Installment after = *this;
     after.remainingAmount = remainingAmount - amount;
-    after.paymentStatus = after.remainingAmount <= 0 ? QStringLiteral("paid") : QStringLiteral("partial");
+    after.paymentStatus = after.remainingAmount <= 0 ? PaymentStatus::Paid : PaymentStatus::Partial;
     after.statusLabel = labelForStatus(after.paymentStatus);
     return after;
 }
 
-QString Installment::labelForStatus(const QString& status)
+QString Installment::labelForStatus(const AccountPaymentStatus& status)
 {
-    if (status == QLatin1String("paid"))
+    switch (status.shownAs()) {
+    case PaymentStatus::Paid:
         return QStringLiteral("مسدّد بالكامل");
-    if (status == QLatin1String("partial"))
+    case PaymentStatus::Partial:
         return QStringLiteral("مسدّد جزئياً");
+    case PaymentStatus::Unpaid:
+        break;
+    }
     return QStringLiteral("لم يسدّد");
 }
 
@@ -131,22 +136,19 @@ Installment Installment::fromJson(const Json& map)
     if (!account)
         account = &emptyObject;
 
-    // The status: the account's wins over the row's.
-    static const Json unpaid = "unpaid";
+    // The status: the account's wins over the row's; none at all is unpaid.
     const Json* status = present(map, "payment_status");
     if (!status)
         status = present(map, "status");
-    if (!status)
-        status = &unpaid;
     if (const Json* accountStatus = present(*account, "payment_status"))
         status = accountStatus;
     else if (const Json* accountState = present(*account, "status"))
         status = accountState;
-    if (!status->is_string())
+    if (status && !status->is_string())
         throw InstallmentFormatException("the payment status is not text");
 
     Installment item;
-    item.paymentStatus = jsonText(*status);
+    item.paymentStatus = status ? PaymentStatusCodes::statusOf(jsonText(*status)) : PaymentStatus::Unpaid;
     item.statusLabel = textOr(map, "status_text", QString());
     if (item.statusLabel.isEmpty() || item.statusLabel == QStringLiteral("بانتظار الدفع")
         || item.statusLabel == QLatin1String("null"))
@@ -186,7 +188,7 @@ Json Installment::toJson() const
     json["student_id"] = studentId.toStdString();
     json["student_name"] = studentFullName.toStdString();
     json["grade"] = gradeLabel.toStdString();
-    json["status"] = paymentStatus.toStdString();
+    json["status"] = PaymentStatusCodes::codeOf(paymentStatus).toStdString();
     json["status_text"] = statusLabel.toStdString();
     json["amount"] = remainingAmount;
     return json;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/payment_status.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -22,7 +24,7 @@ struct Installment {
     QString studentId;       // may be empty
     QString studentFullName; // cleaned of dashes
     QString gradeLabel;
-    QString paymentStatus;   // "paid", "partial", "unpaid" or the server's own code
+    AccountPaymentStatus paymentStatus; // a code the program does not know is kept as read
     QString statusLabel;     // the Arabic badge text
     double remainingAmount = 0;
 
@@ -37,11 +39,12 @@ struct Installment {
 
     // This account after a payment of `amount`, as far as it can be worked
     // out here (when the server's answer did not carry the figures): the
-    // remaining amount less the payment, "paid" at 0 or below, else "partial".
+    // remaining amount less the payment, Paid at 0 or below, else Partial.
     Installment afterPayment(double amount) const;
 
-    // The badge text of a status code when the server gives none.
-    static QString labelForStatus(const QString& status);
+    // The badge text of a status when the server gives none (the offline
+    // copy stores it with the row): an unknown code reads like Unpaid.
+    static QString labelForStatus(const AccountPaymentStatus& status);
 
     // The value as text with every run of "-" removed, trimmed; empty for a
     // missing or null value. A name part of dashes alone becomes empty.

@@ -1,33 +1,34 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "core/utils/payment_status.h"
 
 #include <optional>
 
-// The installments list's filter: one of four Arabic chip labels. "الكل" is
-// the whole list; the other three stand for a payment status code, used for
-// the server's "filter" and for filtering the offline copy alike.
-namespace InstallmentsFilter {
+// The installments list's filter: the whole list, or the accounts of one
+// payment status. The server gets it as its "filter" and the offline copy
+// is filtered by it alike; the screen shows it as chips.
+enum class InstallmentsFilter { All, Unpaid, Partial, Paid };
 
-inline const QString all = QStringLiteral("الكل");
-inline const QString unpaid = QStringLiteral("غير مدفوع");
-inline const QString partial = QStringLiteral("مسدد جزئي");
-inline const QString paid = QStringLiteral("مسدد");
-
-// The chips, in their order on screen.
-inline QStringList labels() { return {all, unpaid, partial, paid}; }
-
-// "unpaid", "partial" or "paid"; nothing for "الكل" and any other text.
-inline std::optional<QString> statusCodeOf(const QString& label)
+// The status the filter selects; nothing for the whole list.
+inline std::optional<PaymentStatus> selectedStatus(InstallmentsFilter filter)
 {
-    if (label == unpaid)
-        return QStringLiteral("unpaid");
-    if (label == partial)
-        return QStringLiteral("partial");
-    if (label == paid)
-        return QStringLiteral("paid");
+    switch (filter) {
+    case InstallmentsFilter::Unpaid:
+        return PaymentStatus::Unpaid;
+    case InstallmentsFilter::Partial:
+        return PaymentStatus::Partial;
+    case InstallmentsFilter::Paid:
+        return PaymentStatus::Paid;
+    case InstallmentsFilter::All:
+        break;
+    }
     return std::nullopt;
 }
 
-} // namespace InstallmentsFilter
+// True when the filter shows an account of `status`: the whole list shows
+// every account, a status filter only its own status (never an unknown code).
+inline bool filterSelects(InstallmentsFilter filter, const AccountPaymentStatus& status)
+{
+    const std::optional<PaymentStatus> wanted = selectedStatus(filter);
+    return !wanted || status == *wanted;
+}

@@ -5,6 +5,7 @@
 
 #include "features/installments/domain/entities/installment.h"
 #include "features/installments/domain/entities/payment_request.h"
+#include "features/installments/domain/entities/installments_filter.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -18,11 +19,11 @@ class InstallmentsRepository {
 public:
     virtual ~InstallmentsRepository() = default;
 
-    // Page `page` (from 1) of the accounts that `filterLabel` (a chip label of
-    // InstallmentsFilter) and `search` (may be empty) select. On any server
+    // Page `page` (from 1) of the accounts that `filter` and `search` (may be
+    // empty) select. On any server
     // failure the offline copy answers; when that fails too, a CacheFailure
     // with "لا يوجد اتصال بالإنترنت ولا توجد بيانات محفوظة مسبقاً".
-    virtual QCoro::Task<Result<InstallmentsData>> getInstallments(QString filterLabel, int page, QString search) = 0;
+    virtual QCoro::Task<Result<InstallmentsData>> getInstallments(InstallmentsFilter filter, int page, QString search) = 0;
 
     // Sends `request` (its key as the request key) and answers with the
     // payment as recorded: the account after it (the server's figures, or

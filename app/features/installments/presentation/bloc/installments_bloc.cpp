@@ -2,7 +2,6 @@
 
 #include "core/bloc/overloaded.h"
 #include "core/utils/data_changes.h"
-#include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 
 #include <algorithm>
@@ -31,17 +30,15 @@ void InstallmentsBloc::_applyPayment(const AccountChange& change)
                                     [&](const Installment& item) { return item.accountId == change.accountId; });
     if (found == _accumulated.end())
         return;
-    const QString statusBefore = found->paymentStatus;
+    const AccountPaymentStatus statusBefore = found->paymentStatus;
     _totalRemaining -= found->remainingAmount - change.remainingAmount;
-    if (statusBefore == QLatin1String("unpaid") && change.paymentStatus != QLatin1String("unpaid"))
+    if (statusBefore == PaymentStatus::Unpaid && change.paymentStatus != PaymentStatus::Unpaid)
         _unpaidCount = std::max<qint64>(0, _unpaidCount - 1);
     found->remainingAmount = change.remainingAmount;
     found->paymentStatus = change.paymentStatus;
     found->statusLabel = Installment::labelForStatus(change.paymentStatus);
     // A chip that selects one status no longer shows an account that left it.
-    const std::optional<QString> chipStatus =
-        m_lastFetch ? InstallmentsFilter::statusCodeOf(m_lastFetch->filterLabel) : std::nullopt;
-    if (chipStatus && *chipStatus != change.paymentStatus) {
+    if (m_lastFetch && !filterSelects(m_lastFetch->filter, change.paymentStatus)) {
         _totalRemaining -= found->remainingAmount;
         _accumulated.erase(found);
         _totalRecords = std::max<qint64>(0, _totalRecords - 1);
@@ -66,13 +63,12 @@ QCoro::Task<> InstallmentsBloc::_onFetchInstallments(FetchInstallments event)
     }
     _isFetching = true;
     m_lastFetch = event;
-    const QString key = event.filterLabel + u'|' + event.searchText;
-    const bool silent = std::holds_alternative<InstallmentsLoaded>(state()) && key == _lastQueryKey;
+    const bool silent = std::holds_alternative<InstallmentsLoaded>(state()) && event == _lastQueryKey;
     if (!silent)
         emitState(InstallmentsLoading{});
-    _lastQueryKey = key;
+    _lastQueryKey = event;
 
-    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filterLabel, 1,
+    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filter, 1,
                                                                                    event.searchText);
     _isFetching = false;
     if (_runPendingFetch())
@@ -107,7 +103,7 @@ QCoro::Task<> InstallmentsBloc::_onLoadMoreInstallments(LoadMoreInstallments eve
 
     _isFetching = true;
     ++_currentPage;
-    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filterLabel, _currentPage,
+    const Result<InstallmentsData> result = co_await m_repository->getInstallments(event.filter, _currentPage,
                                                                                    event.searchText);
     _isFetching = false;
     if (!result || m_pendingFetch) {

@@ -57,7 +57,7 @@ private:
     qint64 _unpaidCount = 0;
     qint64 _totalRecords = 0;
     bool _isFetching = false;
-    QString _lastQueryKey;
+    std::optional<FetchInstallments> _lastQueryKey; // the filter and search of the list on screen
     std::optional<FetchInstallments> m_pendingFetch;
     std::optional<FetchInstallments> m_lastFetch; // the list on screen
 };

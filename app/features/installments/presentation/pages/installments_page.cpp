@@ -6,9 +6,9 @@
 #include "core/constants/app_colors.h"
 #include "core/routes/navigator.h"
 #include "core/utils/responsive.h"
-#include "features/installments/domain/entities/installments_filter.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/bloc/installments_bloc.h"
+#include "features/installments/presentation/widgets/installments_filter_chips.h"
 #include "features/installments/presentation/widgets/installments_list_model.h"
 #include "features/installments/presentation/widgets/installments_list_view.h"
 #include "shared/lifecycle/resume_observer.h"
@@ -32,7 +32,7 @@ InstallmentsPage::InstallmentsPage(std::shared_ptr<InstallmentsRepository> repos
                                    QWidget* parent, DataChanges* changes)
     : QWidget(parent),
       m_showBackButton(showBackButton),
-      _selectedFilter(InstallmentsFilter::all),
+      _selectedFilter(InstallmentsFilter::All),
       _bloc(InstallmentsBloc::create(std::move(repository), changes))
 {
     setObjectName(QStringLiteral("installmentsPage"));
@@ -83,7 +83,7 @@ QWidget* InstallmentsPage::_buildHeader()
 
 QWidget* InstallmentsPage::_buildChips()
 {
-    m_chips = new AppFilterChips(InstallmentsFilter::labels(), _selectedFilter,
+    m_chips = new AppFilterChips(InstallmentsFilterChips::labels(), InstallmentsFilterChips::labelOf(_selectedFilter),
                                  [this](const QString& label) { _onFilterSelected(label); });
     m_chipsRow = new QWidget;
     auto* row = new QHBoxLayout(m_chipsRow);
@@ -129,9 +129,10 @@ void InstallmentsPage::_fetch()
 
 void InstallmentsPage::_onFilterSelected(const QString& label)
 {
-    if (label == _selectedFilter)
+    const std::optional<InstallmentsFilter> filter = InstallmentsFilterChips::filterOf(label);
+    if (!filter || *filter == _selectedFilter)
         return;
-    _selectedFilter = label;
+    _selectedFilter = *filter;
     m_chips->setSelected(label);
     m_newListAsked = true;
     _fetch();

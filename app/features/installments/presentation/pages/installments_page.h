@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/installments/domain/entities/installment.h"
+#include "features/installments/domain/entities/installments_filter.h"
 #include "shared/widgets/list_area_stack.h"
 
 #include <QCoroTask>
@@ -62,7 +63,7 @@ public:
     void setPaymentSheetOpener(PaymentSheetOpener opener) { m_opener = std::move(opener); }
 
     bool showBackButton() const { return m_showBackButton; }
-    QString selectedFilter() const { return _selectedFilter; }
+    InstallmentsFilter selectedFilter() const { return _selectedFilter; }
     QString searchText() const { return _searchText; }
     std::shared_ptr<InstallmentsBloc> bloc() const { return _bloc; }
     Area shownArea() const { return m_area->shownArea(); }
@@ -94,7 +95,7 @@ private:
     void _close();
 
     bool m_showBackButton;
-    QString _selectedFilter;
+    InstallmentsFilter _selectedFilter;
     QString _searchText;
     std::shared_ptr<InstallmentsBloc> _bloc;
     PaymentSheetOpener m_opener;

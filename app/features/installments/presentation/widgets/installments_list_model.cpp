@@ -8,12 +8,16 @@ InstallmentCardItem InstallmentCardItem::of(const Installment& installment, int 
             colorOf(installment.paymentStatus)};
 }
 
-QColor InstallmentCardItem::colorOf(const QString& paymentStatus)
+QColor InstallmentCardItem::colorOf(const AccountPaymentStatus& paymentStatus)
 {
-    if (paymentStatus == QLatin1String("paid"))
+    switch (paymentStatus.shownAs()) {
+    case PaymentStatus::Paid:
         return QColor(0x2E, 0x7D, 0x32);
-    if (paymentStatus == QLatin1String("partial"))
+    case PaymentStatus::Partial:
         return QColor(0xE6, 0x51, 0x00);
+    case PaymentStatus::Unpaid:
+        break;
+    }
     return QColor(0xC6, 0x28, 0x28);
 }
 

@@ -13,10 +13,10 @@ struct InstallmentCardItem {
     int position = 0;   // 1 for the first account
     QString grade;      // the grade text with "شعبة شعبة" made "شعبة"
     QString amountText; // the remaining amount, "#,##0"
-    QColor statusColor; // green paid, orange partial, red otherwise
+    QColor statusColor; // green paid, orange partial, red unpaid (and an unknown code)
 
     static InstallmentCardItem of(const Installment& installment, int position);
-    static QColor colorOf(const QString& paymentStatus);
+    static QColor colorOf(const AccountPaymentStatus& paymentStatus);
     static QString gradeText(const QString& gradeLabel);
 };
 

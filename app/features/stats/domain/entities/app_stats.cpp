@@ -1,6 +1,7 @@
 #include "features/stats/domain/entities/app_stats.h"
 
 #include "core/utils/json_text.h"
+#include "core/utils/payment_status_codes.h"
 
 #include <limits>
 
@@ -56,10 +57,11 @@ AppStats fromNested(const Json& object, AppStats stats)
     stats.busStudents = lenientInteger(jsonMember(overview, "bus_students"));
     stats.latePayers = lenientInteger(jsonMember(overview, "late_payers"));
 
+    using PaymentStatusCodes::codeOf;
     stats.paymentStatus = {
-        {QStringLiteral("paid"), lenientInteger(jsonMember(status, "fully_paid"))},
-        {QStringLiteral("partial"), lenientInteger(jsonMember(status, "partially_paid"))},
-        {QStringLiteral("unpaid"), lenientInteger(jsonMember(status, "unpaid"))},
+        {codeOf(PaymentStatus::Paid), lenientInteger(jsonMember(status, "fully_paid"))},
+        {codeOf(PaymentStatus::Partial), lenientInteger(jsonMember(status, "partially_paid"))},
+        {codeOf(PaymentStatus::Unpaid), lenientInteger(jsonMember(status, "unpaid"))},
     };
 
     const char* distributionKey =
@@ -146,6 +148,11 @@ qint64 AppStats::countOf(const OrderedCounts& counts, const QString& key)
             return count;
     }
     return 0;
+}
+
+qint64 AppStats::paymentCount(PaymentStatus status) const
+{
+    return countOf(paymentStatus, PaymentStatusCodes::codeOf(status));
 }
 
 AppStats AppStats::fromJson(const Json& object, const QString& period, std::optional<qint64> stageId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/payment_status.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QList>
@@ -32,7 +34,9 @@ struct AppStats {
     qint64 busStudents = 0;
     qint64 latePayers = 0;
     OrderedCounts distributionData;
-    OrderedCounts paymentStatus; // "paid", "partial", "unpaid"
+    // Students per payment status, keyed by the status codes as the report
+    // and the cache row hold them; read them with paymentCount.
+    OrderedCounts paymentStatus;
     QList<double> monthlyCollection;
     QList<QString> monthNames; // parallel to monthlyCollection
 
@@ -40,6 +44,9 @@ struct AppStats {
 
     // The count of `key` in `counts`; 0 when it is missing.
     static qint64 countOf(const OrderedCounts& counts, const QString& key);
+
+    // The students of `status`; 0 when the counts do not have it.
+    qint64 paymentCount(PaymentStatus status) const;
 
     // Reads the server's nested report (when "overview" is there and not
     // null; numbers read leniently) or the flat cache shape written by

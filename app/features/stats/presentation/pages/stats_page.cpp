@@ -359,8 +359,7 @@ QWidget* StatsPage::_buildBarChart(const AppStats& stats, int height)
 
 QWidget* StatsPage::_buildPaymentDonut(const AppStats& stats)
 {
-    m_donut = new PaymentDonut(stats.paymentStatus, stats.totalStudents,
-                               windowClassOf(this) == Responsive::WindowClass::Phone);
+    m_donut = new PaymentDonut(stats, windowClassOf(this) == Responsive::WindowClass::Phone);
     return m_donut;
 }
 

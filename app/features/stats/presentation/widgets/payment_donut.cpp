@@ -21,7 +21,7 @@ const QColor neutralColor(0xF5, 0xE8, 0xE0);
 
 } // namespace
 
-PaymentDonut::PaymentDonut(const OrderedCounts& status, qint64 totalStudents, bool phone, QWidget* parent)
+PaymentDonut::PaymentDonut(const AppStats& stats, bool phone, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("paymentDonut"));
@@ -30,9 +30,10 @@ PaymentDonut::PaymentDonut(const OrderedCounts& status, qint64 totalStudents, bo
     const int hole = phone ? 32 : 42;
 
     m_series = new QPieSeries;
-    const qint64 paid = AppStats::countOf(status, QStringLiteral("paid"));
-    const qint64 partial = AppStats::countOf(status, QStringLiteral("partial"));
-    const qint64 unpaid = AppStats::countOf(status, QStringLiteral("unpaid"));
+    const qint64 totalStudents = stats.totalStudents;
+    const qint64 paid = stats.paymentCount(PaymentStatus::Paid);
+    const qint64 partial = stats.paymentCount(PaymentStatus::Partial);
+    const qint64 unpaid = stats.paymentCount(PaymentStatus::Unpaid);
     const auto addSection = [this](double value, const QColor& color) {
         QPieSlice* slice = m_series->append(QString(), value);
         slice->setColor(color);

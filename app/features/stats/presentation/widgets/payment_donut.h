@@ -15,7 +15,8 @@ class QPieSeries;
 class PaymentDonut : public QWidget {
     Q_OBJECT
 public:
-    PaymentDonut(const OrderedCounts& status, qint64 totalStudents, bool phone, QWidget* parent = nullptr);
+    // The counts and the total of `stats`.
+    PaymentDonut(const AppStats& stats, bool phone, QWidget* parent = nullptr);
 
     // As the ring holds them.
     int sectionCount() const;

@@ -5,6 +5,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
+#include "core/utils/payment_status_codes.h"
 #include "features/students/data/datasources/students_page_reader.h"
 
 #include <QFileInfo>
@@ -44,11 +45,11 @@ std::optional<QString> filterParameter(StudentsFilter filter)
 {
     switch (filter) {
     case StudentsFilter::Paid:
-        return QStringLiteral("paid");
+        return PaymentStatusCodes::codeOf(PaymentStatus::Paid);
     case StudentsFilter::Partial:
-        return QStringLiteral("partial");
+        return PaymentStatusCodes::codeOf(PaymentStatus::Partial);
     case StudentsFilter::Unpaid:
-        return QStringLiteral("unpaid");
+        return PaymentStatusCodes::codeOf(PaymentStatus::Unpaid);
     case StudentsFilter::All:
     case StudentsFilter::Late:
         break;

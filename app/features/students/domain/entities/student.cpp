@@ -1,5 +1,6 @@
 #include "features/students/domain/entities/student.h"
 
+#include "core/utils/payment_status_codes.h"
 #include "features/students/domain/entities/number_text.h"
 #include "features/students/domain/entities/payment_entry.h"
 
@@ -243,8 +244,10 @@ Student Student::fromMap(const Json& map)
                            + QString::number(photoVersion(text(s, "updated_at").value_or(QString())));
     }
 
-    student.paymentStatus = textAt(findFirst({{&a, "status"}, {&a, "payment_status"}, {&s, "payment_status"}}))
-                                .value_or(QStringLiteral("unpaid"));
+    // No status at all: unpaid.
+    if (const std::optional<QString> status =
+            textAt(findFirst({{&a, "status"}, {&a, "payment_status"}, {&s, "payment_status"}})))
+        student.paymentStatus = PaymentStatusCodes::statusOf(*status);
 
     student.id = text(s, "id").value_or(QString());
     student.firstName = text(s, "first_name").value_or(QString());
@@ -285,7 +288,7 @@ Json Student::toJson() const
     json["section_id"] = orNull(sectionId);
     json["section"] = orNull(sectionName);
     json["gender"] = female ? "female" : "male";
-    json["payment_status"] = paymentStatus.toStdString();
+    json["payment_status"] = PaymentStatusCodes::codeOf(paymentStatus).toStdString();
     json["remaining_amount"] = remainingAmount;
     json["net_amount"] = netAmount;
     json["paid_amount"] = paidAmount;

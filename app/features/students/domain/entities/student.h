@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/payment_status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +35,7 @@ struct Student {
     QString lastName;
     qint64 stageId = 1;
     qint64 gradeId = 1;
-    QString paymentStatus = QStringLiteral("unpaid");
+    AccountPaymentStatus paymentStatus = PaymentStatus::Unpaid;
     double remainingAmount = 0;
     double netAmount = 0;
     double paidAmount = 0;
