@@ -19,7 +19,7 @@ public:
         co_return fail(CacheFailure("unused"));
     }
     QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return fail(ServerFailure("unused")); }
-    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double, QString) override
     {
         co_return fail(ServerFailure("unused"));
     }

@@ -61,7 +61,7 @@ public:
         co_return StudentsData{};
     }
     QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double, QString) override { co_return Unit{}; }
     QCoro::Task<Result<Unit>> addStudent(Student student) override
     {
         added.append(student);

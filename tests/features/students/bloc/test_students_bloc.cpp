@@ -41,7 +41,7 @@ public:
         ++answered;
         co_return gate->write.value_or(fail(ServerFailure("unanswered")));
     }
-    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString, double) override
+    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString, double, QString) override
     {
         auto gate = _open({"payment", 0, {}, {}, {}, paymentId});
         co_await gate->promise.future();

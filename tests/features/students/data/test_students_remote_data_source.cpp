@@ -233,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(firstPage(source)),
                  outcome);
         QCOMPARE(outcomeOf(source->deleteStudent("7")), outcome);
-        QCOMPARE(outcomeOf(source->updatePayment("9", "43", 250)), outcome);
+        QCOMPARE(outcomeOf(source->updatePayment("9", "43", 250, {})), outcome);
 
         // The repository reports the same words for its writes, and counts nothing.
         auto cache = std::make_shared<EmptyCache>();
@@ -241,7 +241,7 @@ private Q_SLOTS:
         StudentsRepositoryImpl repository(source, cache, changes);
         QSignalSpy versionTold(changes.get(), &DataChanges::anythingChanged);
         const Result<Unit> deleted = runTask(repository.deleteStudent("7"));
-        const Result<Unit> corrected = runTask(repository.updatePayment("9", "43", 250));
+        const Result<Unit> corrected = runTask(repository.updatePayment("9", "43", 250, {}));
         QVERIFY(!deleted && !corrected);
         for (const Failure& failure : {deleted.error(), corrected.error()}) {
             QVERIFY(failure.isServer());
@@ -267,7 +267,7 @@ private Q_SLOTS:
         StudentsRepositoryImpl repository(remote(), cache, changes);
         QSignalSpy versionTold(changes.get(), &DataChanges::anythingChanged);
 
-        QVERIFY(runTask(repository.updatePayment("17", "  A-43 ", 250)).has_value());
+        QVERIFY(runTask(repository.updatePayment("17", "  A-43 ", 250, "6f1c2b9e-3a4d-4e5f-8a7b-9c0d1e2f3a4b")).has_value());
         QCOMPARE(versionTold.size(), 1);
         QVERIFY(runTask(repository.deleteStudent("abc-1")).has_value());
         QCOMPARE(versionTold.size(), 2);
@@ -278,6 +278,7 @@ private Q_SLOTS:
         QCOMPARE(requests[0].method, std::string("PUT"));
         const Json sent = Json::parse(requests[0].body);
         QCOMPARE(sent.dump(), std::string(R"({"amount":250.0,"receipt_number":"A-43"})"));
+        QCOMPARE(requests[0].header("Idempotency-Key"), std::string("6f1c2b9e-3a4d-4e5f-8a7b-9c0d1e2f3a4b"));
         QCOMPARE(requests[1].method, std::string("DELETE"));
         QCOMPARE(requests[1].path, std::string("/api/students/abc-1"));
     }

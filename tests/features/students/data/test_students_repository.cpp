@@ -230,7 +230,7 @@ private Q_SLOTS:
             const std::optional<PaymentEntry> entry = firstPayment(f);
             QVERIFY2(entry && entry->id, "the demo data holds no payment");
             DatabaseHelper::failStatement(failing);
-            result = runTask(f.repository->updatePayment(*entry->id, "N-" + QString::number(failing), entry->amount));
+            result = runTask(f.repository->updatePayment(*entry->id, "N-" + QString::number(failing), entry->amount, {}));
         }
         DatabaseHelper::failStatement(0);
 
@@ -282,11 +282,11 @@ private Q_SLOTS:
         QSignalSpy versionTold(f.changes.get(), &DataChanges::anythingChanged);
 
         const Result<Unit> corrected =
-            runTask(f.repository->updatePayment(*entry->id, " T-" + *entry->id + " ", entry->amount));
+            runTask(f.repository->updatePayment(*entry->id, " T-" + *entry->id + " ", entry->amount, {}));
 
         QVERIFY2(corrected.has_value(), qPrintable(corrected ? QString() : corrected.error().message));
         QCOMPARE(versionTold.size(), 1);
-        const Result<Unit> refused = runTask(f.repository->updatePayment("999999999", "x", 10));
+        const Result<Unit> refused = runTask(f.repository->updatePayment("999999999", "x", 10, {}));
         QVERIFY(!refused);
         QCOMPARE(versionTold.size(), 1);
     }

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -44,6 +45,7 @@ public:
         double amount = 0;
     };
     QList<Correction> corrections;
+    QStringList correctionKeys;
     QStringList deletedIds;
     int listRequests = 0;
 
@@ -58,9 +60,10 @@ public:
         deletedIds.append(id);
         co_return Unit{};
     }
-    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) override
+    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount, QString requestKey) override
     {
         corrections.append({paymentId, receiptNumber, amount});
+        correctionKeys.append(requestKey);
         const QString error = co_await qCoro(this, &ScriptedRepository::answered);
         if (!error.isEmpty())
             co_return fail(ServerFailure(error, refusalCode));
@@ -494,6 +497,8 @@ private Q_SLOTS:
         QCOMPARE(m_repository->corrections.at(0).paymentId, QString("17"));
         QCOMPARE(m_repository->corrections.at(0).receiptNumber, NumberFormats::westernDigits(receipt));
         QCOMPARE(m_repository->corrections.at(0).amount, sentAmount);
+        // The correction carries its dialog's request key.
+        QVERIFY(!QUuid::fromString(m_repository->correctionKeys.at(0)).isNull());
 
         QPointer<StudentDetailPage> page = shown.page;
         QPointer<PaymentCorrectionDialog> open = dialog;

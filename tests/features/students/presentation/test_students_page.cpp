@@ -75,7 +75,7 @@ public:
         co_await qCoro(this, &FakeStudentsRepository::deleteAnswered);
         co_return Unit{};
     }
-    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> updatePayment(QString, QString, double, QString) override { co_return Unit{}; }
     // Registration is tried by the registration form's own tests.
     QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
     QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }

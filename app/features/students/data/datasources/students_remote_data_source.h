@@ -35,7 +35,7 @@ public:
     virtual QCoro::Task<> deleteStudent(QString id) = 0;
 
     // Sets the amount and the paper receipt number of a recorded payment.
-    virtual QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) = 0;
+    virtual QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount, QString requestKey) = 0;
 
     // Registers a student from its record (Student::toJson): JSON without a
     // photo, a multipart form with the "profile_image" file when

@@ -194,12 +194,17 @@ QCoro::Task<> StudentsRemoteDataSourceImpl::deleteStudent(QString id)
     co_await _call(std::move(request));
 }
 
-QCoro::Task<> StudentsRemoteDataSourceImpl::updatePayment(QString paymentId, QString receiptNumber, double amount)
+QCoro::Task<> StudentsRemoteDataSourceImpl::updatePayment(QString paymentId, QString receiptNumber, double amount,
+                                                          QString requestKey)
 {
     HttpRequest request;
     request.method = "PUT";
     request.path = ApiEndpoints::payment(paymentId);
     request.body = Json{{"amount", amount}, {"receipt_number", receiptNumber.trimmed().toStdString()}};
+    // One key per opening of the correction dialog: a correction sent again
+    // after a lost answer is answered with the one the server made.
+    if (!requestKey.isEmpty())
+        request.setHeader(QByteArrayLiteral("Idempotency-Key"), requestKey.toLatin1());
     co_await _call(std::move(request));
 }
 

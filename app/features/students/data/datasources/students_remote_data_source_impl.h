@@ -23,7 +23,7 @@ public:
     QCoro::Task<StudentsData> getStudentsMirrorPage(int page, int perPage) override;
     QCoro::Task<Student> getStudent(QString id) override;
     QCoro::Task<> deleteStudent(QString id) override;
-    QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount) override;
+    QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount, QString requestKey) override;
     QCoro::Task<Student> createStudent(Json map) override;
     QCoro::Task<Student> updateStudent(QString id, Json map) override;
 

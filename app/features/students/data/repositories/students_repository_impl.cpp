@@ -99,11 +99,11 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)
 }
 
 QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentId, QString receiptNumber,
-                                                                double amount)
+                                                                double amount, QString requestKey)
 {
     std::exception_ptr error;
     try {
-        co_await m_remote->updatePayment(paymentId, receiptNumber, amount);
+        co_await m_remote->updatePayment(paymentId, receiptNumber, amount, requestKey);
     } catch (...) {
         error = std::current_exception();
     }

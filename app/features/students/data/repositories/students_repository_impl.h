@@ -18,7 +18,8 @@ public:
     QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) override;
     QCoro::Task<Result<Unit>> deleteStudent(QString id) override;
-    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) override;
+    QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount,
+                                            QString requestKey) override;
     QCoro::Task<Result<Unit>> addStudent(Student student) override;
     QCoro::Task<Result<Unit>> updateStudent(Student student) override;
 

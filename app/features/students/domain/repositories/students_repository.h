@@ -26,8 +26,11 @@ public:
     // confirmed, the result is success even when the cache fails (logged).
     virtual QCoro::Task<Result<Unit>> deleteStudent(QString id) = 0;
 
-    // Corrects one recorded payment on the server.
-    virtual QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount) = 0;
+    // Corrects one recorded payment on the server; `requestKey` (one per
+    // correction dialog, may be empty) goes with every attempt, so the
+    // server makes the correction at most once.
+    virtual QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount,
+                                                    QString requestKey) = 0;
 
     // Registers a new student on the server and caches the student the
     // server answered with. Once the server accepted, the result is success

@@ -158,7 +158,7 @@ QCoro::Task<> StudentsBloc::_onUpdateStudentPayment(UpdateStudentPayment event)
 {
     emitState(StudentsLoading{});
     const Result<Unit> result =
-        co_await m_repository->updatePayment(event.paymentId, event.receiptNumber, event.amount);
+        co_await m_repository->updatePayment(event.paymentId, event.receiptNumber, event.amount, event.requestKey);
     if (!result) {
         emitState(StudentsError{result.error().message, result.error().code});
         co_return;

@@ -36,6 +36,7 @@ struct UpdateStudentPayment {
     QString paymentId;
     double amount = 0;
     QString receiptNumber;
+    QString requestKey; // one per correction dialog
     bool operator==(const UpdateStudentPayment&) const = default;
 };
 

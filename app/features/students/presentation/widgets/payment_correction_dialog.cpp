@@ -9,6 +9,7 @@
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/circular_progress_indicator.h"
 
+#include <QUuid>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +32,10 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
 
 PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amount, const QString& receiptNumber,
                                                  std::shared_ptr<StudentsBloc> bloc, QWidget* parent)
-    : QDialog(parent), m_paymentId(std::move(paymentId)), m_bloc(std::move(bloc))
+    : QDialog(parent),
+      m_paymentId(std::move(paymentId)),
+      m_requestKey(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_bloc(std::move(bloc))
 {
     setObjectName(QStringLiteral("paymentCorrectionDialog"));
     setWindowTitle(QStringLiteral("تعديل الدفعة المالية"));
@@ -118,7 +122,7 @@ void PaymentCorrectionDialog::_save()
     typed.remove(u',');
     const double amount = double(NumberFormats::parseTypedAmount(typed).value_or(0));
     _setSaving(true);
-    m_bloc->add(UpdateStudentPayment{m_paymentId, amount, receipt});
+    m_bloc->add(UpdateStudentPayment{m_paymentId, amount, receipt, m_requestKey});
 }
 
 void PaymentCorrectionDialog::_setSaving(bool saving)

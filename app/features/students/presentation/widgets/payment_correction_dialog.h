@@ -43,6 +43,7 @@ private:
     void _onStateChanged();
 
     QString m_paymentId;
+    QString m_requestKey; // one per opening: every attempt of this correction carries it
     std::shared_ptr<StudentsBloc> m_bloc;
     QLineEdit* m_receipt = nullptr;
     QLineEdit* m_amount = nullptr;
