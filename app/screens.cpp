@@ -5,6 +5,8 @@
 #include "core/utils/data_changes.h"
 #include "features/installments/domain/repositories/installments_repository.h"
 #include "features/installments/presentation/widgets/payment_bottom_sheet.h"
+#include "features/installments/presentation/widgets/receipt_dialog.h"
+#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/domain/repositories/student_contacts.h"
 #include "offline_session.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
@@ -46,6 +48,9 @@ StudentScreens studentScreens()
     screens.editForm = [](const Student& student) { return new AddStudentPage(sl<SystemListsRepository>(), student); };
     screens.statement = [](const Student& student) { return new StatementPreviewPage(student); };
     screens.lists = sl<SystemListsRepository>();
+    screens.receipt = [](QWidget* over, const Student& student, const QString& entry) {
+        ReceiptDialog::open(over->window(), reprintedReceipt(student, PaymentEntry::parse(entry)));
+    };
     return screens;
 }
 

@@ -2,6 +2,8 @@
 #include "core/platform/platform_services.h"
 #include "core/utils/clock.h"
 #include "features/installments/presentation/widgets/receipt_dialog.h"
+#include "features/students/domain/entities/payment_entry.h"
+#include "features/students/domain/entities/student.h"
 #include "features/installments/presentation/widgets/receipt_texts.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_toast.h"
@@ -174,6 +176,43 @@ private Q_SLOTS:
         QCOMPARE(mark != nullptr, copy);
         if (mark)
             QCOMPARE(mark->text(), QStringLiteral("نسخة"));
+    }
+
+    // A stored payment's receipt again: its own amount, number and date;
+    // the recorded time when the stored date carries one.
+    void reprintedReceiptOfAStoredPayment_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("receiptNo");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("timed");
+        QTest::newRow("date and time") << "17|250000|2026-12-17T20:58:00Z|4501" << "250,000" << "4501"
+                                       << QDateTime(QDate(2026, 12, 17), QTime(20, 58), Qt::UTC).toLocalTime().date()
+                                       << true;
+        QTest::newRow("date only") << "18|1500|2026-12-16|77" << "1,500" << "77" << QDate(2026, 12, 16) << false;
+        QTest::newRow("no receipt number") << "19|900|2026-12-15" << "900" << "" << QDate(2026, 12, 15) << false;
+    }
+    void reprintedReceiptOfAStoredPayment()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, amount);
+        QFETCH(QString, receiptNo);
+        QFETCH(QDate, date);
+        QFETCH(bool, timed);
+        Student student;
+        student.id = QStringLiteral("3");
+        student.firstName = QStringLiteral("سارة");
+        student.lastName = QStringLiteral("أحمد");
+        student.fatherPhone = QStringLiteral("0944123456");
+        const PaymentReceiptInfo info = reprintedReceipt(student, PaymentEntry::parse(entry));
+        QVERIFY(info.copy && info.reprint);
+        QCOMPARE(info.amountText, amount);
+        QCOMPARE(info.receiptNo, receiptNo);
+        QCOMPARE(info.paymentDate, date);
+        QCOMPARE(info.recordedAt.has_value(), timed);
+        QCOMPARE(info.fatherPhone, student.fatherPhone);
+        QCOMPARE(info.installment.studentId, QStringLiteral("3"));
     }
 
     // One print job from two quick presses; the job gets a one-page PDF of

@@ -7,6 +7,8 @@
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
+#include "features/installments/presentation/widgets/receipt_dialog.h"
+#include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
 #include "features/students/presentation/widgets/delete_student_dialog.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUuid>
 
 namespace {
@@ -160,6 +163,9 @@ class TestStudentDetailPage : public QObject {
         screens.lists = StoredSystemLists::create();
         screens.editForm = [lists = screens.lists](const Student& s) { return new AddStudentPage(lists, s); };
         screens.statement = [](const Student& s) { return new StatementPreviewPage(s); };
+        screens.receipt = [](QWidget* over, const Student& s, const QString& entry) {
+            ReceiptDialog::open(over->window(), reprintedReceipt(s, PaymentEntry::parse(entry)));
+        };
         shown.page = new StudentDetailPage(student, m_bloc, screens);
         shown.navigator->push(shown.page);
         shown.navigator->show();
@@ -364,6 +370,28 @@ private Q_SLOTS:
         QCOMPARE(payments.at(2).amount, QString("250,000 ل.س"));
         QCOMPARE(shown.page->phoneLinks().size(), 2); // the landline is "غير متوفر"
         QCOMPARE(shown.page->content().contact.at(0).value, QString("غير متوفر"));
+    }
+
+    // Each payment row's receipt button opens that payment's receipt again:
+    // a copy, with the payment's own date and recorded time; the row itself
+    // still opens the correction.
+    void paymentReceiptsPrintAgain()
+    {
+        auto shown = show(sampleStudent());
+        QCOMPARE(shown.page->receiptButtons().size(), 3);
+        shown.page->receiptButtons().at(0)->click();
+        auto* receipt = shown.navigator->window()->findChild<ReceiptDialog*>();
+        QVERIFY(receipt && receipt->isVisible());
+        QVERIFY(receipt->info.copy && receipt->info.reprint);
+        QCOMPARE(receipt->info.receiptNo, QString("10001"));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptTitle"))->text(), QStringLiteral("إيصال دفعة مسجلة"));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptCopyMark"))->text(), QStringLiteral("نسخة"));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptAmount"))->text(), QStringLiteral("600,000 ل.س"));
+        const QDateTime recorded = QDateTime(QDate(2024, 9, 1), QTime(10, 15), Qt::UTC).toLocalTime();
+        QCOMPARE(receipt->info.recordedAt, std::optional<QDateTime>(recorded));
+        QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptStudent"))->text(), sampleStudent().fullName());
+        receipt->closeButton()->click();
+        QTRY_VERIFY(!shown.navigator->window()->findChild<ReceiptDialog*>());
     }
 
     void noPayments()

@@ -1,5 +1,9 @@
 #include "features/installments/presentation/widgets/receipt_dialog.h"
 
+#include "features/students/domain/entities/payment_entry.h"
+#include "features/students/domain/entities/student.h"
+#include "shared/formatters/number_formats.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/platform/dialog_wait.h"
@@ -116,6 +120,33 @@ void ReceiptActionButton::setLoading(bool loading)
     m_spinner->setVisible(loading);
 }
 
+// The receipt of one of a student's stored payments, printed again: the
+// payment's own amount, receipt number and date, and the time it was
+// recorded when the stored date carries one; marked as a copy.
+PaymentReceiptInfo reprintedReceipt(const Student& student, const PaymentEntry& payment)
+{
+    PaymentReceiptInfo info;
+    info.installment.studentId = student.id;
+    info.installment.studentFullName = student.fullName();
+    info.installment.gradeLabel = student.gradeName();
+    info.amountText = NumberFormats::typedAmount(qint64(payment.amount));
+    info.receiptNo = payment.receiptNumber.value_or(QString());
+    info.fatherPhone = student.fatherPhone;
+    info.motherPhone = student.motherPhone;
+    const QString date = payment.date.value_or(QString()).trimmed();
+    info.paymentDate = QDate::fromString(date.left(10), Qt::ISODate);
+    if (date.size() > 10) {
+        const QDateTime moment = QDateTime::fromString(date, Qt::ISODateWithMs);
+        if (moment.isValid()) {
+            info.recordedAt = moment.toLocalTime();
+            info.paymentDate = info.recordedAt->date();
+        }
+    }
+    info.copy = true;
+    info.reprint = true;
+    return info;
+}
+
 // ---- ReceiptDialog ----
 
 void ReceiptDialog::setPrintStep(PrintStep step)
@@ -179,8 +210,10 @@ QWidget* ReceiptDialog::_buildCard()
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
 
     // A copy (the payment was recorded before) never says it was paid now.
-    auto* title = textLabel(info.copy ? QStringLiteral("هذه الدفعة مسجلة مسبقاً") : QStringLiteral("تم تسديد الدفعة بنجاح"),
-                            18, QFont::Bold, info.copy ? AppColors::textPrimary : AppColors::success, card);
+    const QString titleText = !info.copy     ? QStringLiteral("تم تسديد الدفعة بنجاح")
+                              : info.reprint ? QStringLiteral("إيصال دفعة مسجلة")
+                                             : QStringLiteral("هذه الدفعة مسجلة مسبقاً");
+    auto* title = textLabel(titleText, 18, QFont::Bold, info.copy ? AppColors::textPrimary : AppColors::success, card);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

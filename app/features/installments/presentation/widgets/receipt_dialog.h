@@ -20,7 +20,9 @@ class QLabel;
 // its separators), the trimmed receipt number, the parents' phones from the
 // student's record (absent when unknown), the payment's date and the moment
 // the server recorded it (the moment the receipt opens when unknown), and
-// whether it is a copy of a payment recorded before ("نسخة").
+// whether it is a copy of a payment recorded before ("نسخة"): one the server
+// answered as recorded before, or a receipt printed again from the
+// student's payments.
 struct PaymentReceiptInfo {
     Installment installment;
     QString amountText;
@@ -29,8 +31,17 @@ struct PaymentReceiptInfo {
     std::optional<QString> motherPhone;
     QDate paymentDate;
     std::optional<QDateTime> recordedAt;
-    bool copy = false;
+    bool copy = false;    // marked "نسخة"
+    bool reprint = false; // opened again from the student's payments
 };
+
+struct PaymentEntry;
+struct Student;
+
+// The receipt of one of a student's stored payments, printed again: the
+// payment's own amount, receipt number and date, and the time it was
+// recorded when the stored date carries one; marked as a copy.
+PaymentReceiptInfo reprintedReceipt(const Student& student, const PaymentEntry& payment);
 
 // One of the receipt's three actions: an icon over a caption; while its work
 // runs it is disabled and shows a small spinner instead of both.

@@ -17,6 +17,7 @@
 #include "shared/formatters/payment_date_format.h"
 #include "shared/formatters/phone_links.h"
 #include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_notification.h"
 #include "shared/widgets/band_shape.h"
 
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -357,8 +359,23 @@ QWidget* StudentDetailPage::_buildPaymentsCard()
         layout->addStretch();
         // "600,000 ل.س": the number, then the currency, in reading order.
         layout->addWidget(label(payment.amount, 15, QFont::Bold, AppColors::success));
-        row->setMinimumHeight(layout->sizeHint().height());
         const QString entry = payment.entry;
+        // The payment's receipt again, as a copy (print, share, WhatsApp).
+        if (m_screens.receipt) {
+            auto* receipt = new QToolButton(row);
+            receipt->setObjectName(QStringLiteral("paymentReceiptButton"));
+            receipt->setIcon(AppIcons::icon(AppIcon::Print, AppColors::primary));
+            receipt->setIconSize(QSize(20, 20));
+            receipt->setAutoRaise(true);
+            receipt->setCursor(Qt::PointingHandCursor);
+            receipt->setToolTip(QStringLiteral("الإيصال"));
+            receipt->setAccessibleName(QStringLiteral("الإيصال"));
+            connect(receipt, &QToolButton::clicked, this, [this, entry] { m_screens.receipt(this, m_student, entry); });
+            layout->addSpacing(6);
+            layout->addWidget(receipt);
+            m_receiptButtons.append(receipt);
+        }
+        row->setMinimumHeight(layout->sizeHint().height());
         connect(row, &QPushButton::clicked, this, [this, entry] { _editPayment(entry); });
         m_paymentRows.append(row);
         lines.append(row);

@@ -17,6 +17,7 @@ class ContactOptionsSheet;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class StudentAvatar;
 class StudentsBloc;
 
@@ -57,6 +58,9 @@ public:
     QLabel* balanceValueLabel() const { return m_balanceValue; }
     QLabel* balanceCaptionLabel() const { return m_balanceCaption; }
     const QList<QPushButton*>& paymentRows() const { return m_paymentRows; }
+    // Each payment's receipt button, in the rows' order (none without a
+    // receipt page from the app level).
+    const QList<QToolButton*>& receiptButtons() const { return m_receiptButtons; }
     const QList<QPushButton*>& phoneLinks() const { return m_phoneLinks; }
     bool cardsSideBySide() const { return m_sideBySide; }
     ContactOptionsSheet* contactSheet() const; // the open sheet, if any
@@ -114,6 +118,7 @@ private:
     QGridLayout* m_cards = nullptr;
     QList<QWidget*> m_cardWidgets; // personal, contact, financial, payments
     QList<QPushButton*> m_paymentRows;
+    QList<QToolButton*> m_receiptButtons;
     QList<QPushButton*> m_phoneLinks;
     QWidget* m_body = nullptr;
     bool m_sideBySide = false;

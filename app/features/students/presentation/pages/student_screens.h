@@ -18,5 +18,8 @@ struct StudentScreens {
     std::function<QWidget*()> registrationForm;         // a new student
     std::function<QWidget*(const Student&)> editForm;   // the student's own form
     std::function<QWidget*(const Student&)> statement;  // the student's account statement
+    // The receipt of one of the student's payments (a stored payment entry)
+    // again, as a copy, over `over`'s window.
+    std::function<void(QWidget* over, const Student&, const QString& paymentEntry)> receipt;
     std::shared_ptr<SystemListsRepository> lists;
 };
