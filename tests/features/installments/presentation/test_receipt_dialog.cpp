@@ -85,7 +85,6 @@ struct Fixture {
     ~Fixture()
     {
         PlatformServices::setInstance(std::make_unique<PlatformServices>());
-        ReceiptDialog::setPrintStep({});
     }
     QString text(const char* name) const { return dialog->findChild<QLabel*>(QLatin1String(name))->text(); }
     QStringList notifications() const
@@ -140,7 +139,7 @@ private Q_SLOTS:
 
         now = QDateTime(QDate(2026, 3, 6), QTime(0, 1));
         GatedCalls<int> gate;
-        ReceiptDialog::setPrintStep([&](QWidget*, QByteArray, QString) -> QCoro::Task<> { co_await gate.wait(); });
+        f.dialog->setPrintStep([&](QWidget*, QByteArray, QString) -> QCoro::Task<> { co_await gate.wait(); });
         f.dialog->printButton()->click();
         QCOMPARE(f.text("receiptDate"), QStringLiteral("2026/03/05"));
         QCOMPARE(f.text("receiptTime"), QStringLiteral("03:45 م"));
@@ -223,7 +222,7 @@ private Q_SLOTS:
         Fixture f;
         GatedCalls<int> gate;
         std::vector<Printed> jobs;
-        ReceiptDialog::setPrintStep([&](QWidget*, QByteArray pdf, QString name) -> QCoro::Task<> {
+        f.dialog->setPrintStep([&](QWidget*, QByteArray pdf, QString name) -> QCoro::Task<> {
             jobs.push_back({pdf, name});
             co_await gate.wait();
         });
@@ -289,7 +288,7 @@ private Q_SLOTS:
     void printFailureIsSaid()
     {
         Fixture f;
-        ReceiptDialog::setPrintStep([](QWidget*, QByteArray, QString) -> QCoro::Task<> {
+        f.dialog->setPrintStep([](QWidget*, QByteArray, QString) -> QCoro::Task<> {
             throw std::runtime_error("no printer");
             co_return;
         });
@@ -498,7 +497,7 @@ private Q_SLOTS:
             if (width != 800 || pdfPath.isEmpty())
                 continue;
             bool printed = false;
-            ReceiptDialog::setPrintStep([&](QWidget*, QByteArray pdf, QString) -> QCoro::Task<> {
+            f.dialog->setPrintStep([&](QWidget*, QByteArray pdf, QString) -> QCoro::Task<> {
                 QFile file(pdfPath);
                 printed = file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
                 co_return;

@@ -45,12 +45,6 @@ const QColor kShareBlue{0x19, 0x76, 0xD2};
 const QColor kWhatsAppGreen{0x25, 0xA2, 0x4B};
 constexpr int kMaxWidth = 500;
 
-ReceiptDialog::PrintStep& printStep()
-{
-    static ReceiptDialog::PrintStep step;
-    return step;
-}
-
 QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -151,7 +145,7 @@ PaymentReceiptInfo reprintedReceipt(const Student& student, const PaymentEntry& 
 
 void ReceiptDialog::setPrintStep(PrintStep step)
 {
-    printStep() = std::move(step);
+    m_printStep = std::move(step);
 }
 
 ReceiptDialog::ReceiptDialog(PaymentReceiptInfo receipt, QWidget* host)
@@ -386,7 +380,7 @@ QCoro::Task<> ReceiptDialog::_printReceipt()
     _applyButtons();
     QPointer<ReceiptDialog> self(this);
     const QString name = documentNameFor(info.receiptNo);
-    const PrintStep step = printStep() ? printStep() : PrintStep(&ReceiptDialog::printWithSystemDialog);
+    const PrintStep step = m_printStep ? m_printStep : PrintStep(&ReceiptDialog::printWithSystemDialog);
     bool failed = false;
     try {
         const QImage image = co_await _capture();

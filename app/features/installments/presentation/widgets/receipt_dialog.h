@@ -87,7 +87,9 @@ public:
     // usable again). By default: the system print dialog, then the page
     // scaled to fit whatever paper was chosen; cancelling prints nothing.
     using PrintStep = std::function<QCoro::Task<>(QWidget* parent, QByteArray pdf, QString documentName)>;
-    static void setPrintStep(PrintStep step); // empty: the default again
+    // This receipt's print step (tests give one that writes the document
+    // where they read it back); empty: the default again.
+    void setPrintStep(PrintStep step);
     static QCoro::Task<> printWithSystemDialog(QWidget* parent, QByteArray pdf, QString documentName);
 
     ReceiptDialog(PaymentReceiptInfo info, QWidget* host);
@@ -142,6 +144,7 @@ private:
     ReceiptActionButton* m_close = nullptr;
     ReceiptActionButton* m_share = nullptr;
     ReceiptActionButton* m_print = nullptr;
+    PrintStep m_printStep;
     bool _isSharingToWhatsApp = false;
     bool _isPrinting = false;
 };
