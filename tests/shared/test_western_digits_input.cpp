@@ -136,6 +136,14 @@ private Q_SLOTS:
                                                           << QStringLiteral("1,234");
             QTest::addRow("%s: phone", way) << path << Kind::Phone << QStringLiteral("٠٩٤٤١٢٣٤٥٦")
                                             << QStringLiteral("0944123456");
+            // A number written with its country prefix is read, not cut.
+            QTest::addRow("%s: phone with +963", way) << path << Kind::Phone << QStringLiteral("+٩٦٣ ٩٤٤ ١٢٣ ٤٥٦")
+                                                      << QStringLiteral("0944123456");
+            QTest::addRow("%s: phone, Western, 00963", way) << path << Kind::Phone
+                                                            << QStringLiteral("00963 944-123-456")
+                                                            << QStringLiteral("0944123456");
+            QTest::addRow("%s: phone too long, refused", way) << path << Kind::Phone
+                                                              << QStringLiteral("+963 944 123 4567") << QString();
             QTest::addRow("%s: days, no filter", way) << path << Kind::Plain << QStringLiteral("٩٠")
                                                       << QStringLiteral("90");
             QTest::addRow("%s: search, mixed", way) << path << Kind::Plain << QStringLiteral("طالب ٣a۵")

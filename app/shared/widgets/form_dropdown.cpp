@@ -67,7 +67,7 @@ FormDropdown::FormDropdown(const QString& label, QWidget* parent) : QWidget(pare
     });
 }
 
-void FormDropdown::setItems(const QList<FormChoice>& items, const std::optional<QString>& value)
+void FormDropdown::setItems(const QList<FormChoice>& items, const std::optional<QString>& value, Unmatched unmatched)
 {
     m_items = items;
     const QSignalBlocker block(m_combo);
@@ -80,9 +80,14 @@ void FormDropdown::setItems(const QList<FormChoice>& items, const std::optional<
         if (shown < 0 && value && items.at(i).key == *value)
             shown = int(i);
     }
-    if (shown < 0 && !items.isEmpty())
+    if (shown < 0 && !items.isEmpty() && unmatched == Unmatched::FirstChoice)
         shown = 0;
     m_combo->setCurrentIndex(shown);
+}
+
+void FormDropdown::setPlaceholderText(const QString& text)
+{
+    m_combo->setPlaceholderText(text);
 }
 
 std::optional<QString> FormDropdown::displayedKey() const
@@ -96,12 +101,18 @@ std::optional<QString> FormDropdown::displayedKey() const
 bool FormDropdown::validate()
 {
     const bool missing = !displayedKey() && m_label.contains(QLatin1Char('*'));
-    m_error->setText(missing ? requiredMessage : QString());
-    m_error->setVisible(missing);
-    m_combo->setProperty("error", missing);
+    setErrorText(missing ? requiredMessage : QString());
+    return !missing;
+}
+
+void FormDropdown::setErrorText(const QString& error)
+{
+    const bool shown = !error.isEmpty();
+    m_error->setText(error);
+    m_error->setVisible(shown);
+    m_combo->setProperty("error", shown);
     m_combo->style()->unpolish(m_combo);
     m_combo->style()->polish(m_combo);
-    return !missing;
 }
 
 QString FormDropdown::errorText() const

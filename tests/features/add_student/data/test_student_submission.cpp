@@ -2,6 +2,7 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/utils/data_changes.h"
+#include "features/add_student/presentation/model/student_form.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
 #include "features/students/data/datasources/students_page_reader.h"
 #include "features/students/data/datasources/students_remote_data_source_impl.h"
@@ -14,13 +15,15 @@
 #include <httplib.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
 // Registering and editing students with the real data layer against a
-// seeded vestra-server on 127.0.0.1. The client talks to a recording relay
+// seeded vestra-server on 127.0.0.1, and students of awkward shapes opened
+// in the student form and saved unchanged. The client talks to a recording relay
 // in front of the server, so the test sees each request exactly as sent
 // (JSON or multipart, fields, file part) while the server's own answers and
 // rules decide the outcome.
@@ -69,6 +72,7 @@ class TestStudentSubmission : public QObject {
     std::shared_ptr<DataChanges> m_changes = std::make_shared<DataChanges>();
     std::shared_ptr<StudentsRepositoryImpl> m_repository; // through the relay
     Student m_seeded;                                      // a student the server holds
+    QString m_token;
     int m_lostAnswers = 0; // the relay drops this many answers (after the server saw the request)
 
     void relayPath(const std::string& path)
@@ -140,6 +144,20 @@ class TestStudentSubmission : public QObject {
 
     const RecordedRequest lastRequest() const { return m_relay.requests().back(); }
 
+    // The server's answer for one student, as the bytes it sent, with the
+    // moments of the last change blanked (a save sets them anew).
+    QByteArray studentAnswer(const QString& id) const
+    {
+        httplib::Client client(m_server.baseUrl().toStdString());
+        const httplib::Result answer = client.Get("/api/students/" + id.toStdString(),
+                                                  {{"Authorization", "Bearer " + m_token.toStdString()},
+                                                   {"Accept", "application/json"}});
+        if (!answer || answer->status != 200)
+            return {};
+        static const QRegularExpression updatedAt(QStringLiteral("\"updated_at\":\"[^\"]*\""));
+        return QString::fromStdString(answer->body).replace(updatedAt, QStringLiteral("\"updated_at\":\"\"")).toUtf8();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -151,7 +169,8 @@ private Q_SLOTS:
         QVERIFY(m_relay.start());
 
         m_direct = createDioClient(m_tokens, m_server.baseUrl());
-        const QString token = signIn(*m_direct, *m_tokens);        QVERIFY(!token.isEmpty());
+        m_token = signIn(*m_direct, *m_tokens);
+        QVERIFY(!m_token.isEmpty());
 
         auto remote = std::make_shared<StudentsRemoteDataSourceImpl>(m_direct);
         for (const Student& s : runTask(remote->getStudents(StudentsFilter::All, 1, {}, std::nullopt)).students) {
@@ -359,6 +378,63 @@ private Q_SLOTS:
         QCOMPARE(versionTold.size(), 1);
         QCOMPARE(onServer(s).size(), qsizetype(1));
         QVERIFY(!cached(s.id));
+    }
+
+    // A student of an awkward shape (fractions, choices it does not have,
+    // ids the form's lists do not know, a number written with its country
+    // prefix), opened in the student form and saved without a change, is
+    // on the server byte for byte as before.
+    void unchangedEditLeavesTheServerRecordAsItWas_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("fractions, nothing chosen") << "fractions";
+        QTest::newRow("the server's own ids, no lists kept") << "ids";
+        QTest::newRow("a number with +963") << "phone";
+    }
+    void unchangedEditLeavesTheServerRecordAsItWas()
+    {
+        QFETCH(QString, shape);
+        Student s = newStudent(QStringLiteral("رهف ") + shape);
+        s.transportationType = QStringLiteral("bus");
+        if (shape == "fractions") {
+            s.baseFee = 2500.75;
+            s.transportFee = 150.25;
+            s.discount = 12.5;
+            s.discountReason = QStringLiteral("خصم أخوة");
+            s.sectionId.reset();
+            s.sectionName.reset();
+            s.healthStatus.reset();
+            s.installmentsCount.reset();
+        } else if (shape == "ids") {
+            s.installmentsCount = 7;
+            s.healthStatus = QStringLiteral("diabetic");
+        } else {
+            s.fatherPhone = QStringLiteral("+963 944 123 456");
+        }
+        QVERIFY(runTask(m_repository->addStudent(s)).has_value());
+        const QByteArray before = studentAnswer(s.id);
+        QVERIFY(!before.isEmpty());
+        const Student stored = readSavedStudent(Json::parse(before.toStdString()));
+        // The server holds the shape tried.
+        if (shape == "fractions") {
+            QCOMPARE(stored.discount, std::optional<double>(12.5));
+            QCOMPARE(stored.baseFee, std::optional<double>(2500.75));
+            QCOMPARE(stored.transportFee, std::optional<double>(150.25));
+            QVERIFY(!stored.sectionId && !stored.transportSectorId && !stored.healthStatus && !stored.installmentsCount);
+        } else if (shape == "ids") {
+            QCOMPARE(stored.installmentsCount, std::optional<qint64>(7));
+        } else {
+            QCOMPARE(stored.fatherPhone, std::optional<QString>("+963 944 123 456"));
+        }
+
+        const StudentForm form([] { return SystemLists{}; }, stored, QStringLiteral("unused"));
+        QVERIFY(form.check().passed());
+        const Student sent = form.build();
+        QCOMPARE(sent, stored);
+        relayPath("/api/students/" + s.id.toStdString());
+        const Result<Unit> saved = runTask(m_repository->updateStudent(sent));
+        QVERIFY2(saved.has_value(), qPrintable(saved ? QString() : saved.error().message));
+        QCOMPARE(studentAnswer(s.id), before);
     }
 
     void answerShapes_data()

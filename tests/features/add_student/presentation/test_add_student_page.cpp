@@ -20,12 +20,14 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/options_sheet.h"
 #include "support/async_test.h"
+#include "support/awkward_students.h"
 #include "support/screenshot.h"
 #include "support/stored_system_lists.h"
 #include "support/payment_status_printing.h"
 #include "support/ui_input.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoroSignal>
@@ -303,6 +305,8 @@ private Q_SLOTS:
         QTest::newRow("grouped") << "1234" << "1,234";
         QTest::newRow("letters dropped") << "12ab34" << "1,234";
         QTest::newRow("millions") << "1500000" << "1,500,000";
+        QTest::newRow("fraction kept") << "2500.75" << "2,500.75";
+        QTest::newRow("second point dropped") << "12.5.1" << "12.51";
     }
     void moneyInput()
     {
@@ -317,24 +321,6 @@ private Q_SLOTS:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QString());
-    }
-
-    void phoneRule_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("error"); // "" accepted
-        QTest::newRow("ten digits from 09") << "0933123456" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks") << "   " << "";
-        QTest::newRow("nine digits") << "093312345" << "يجب أن يكون 10 أرقام";
-        QTest::newRow("eleven digits") << "09331234567" << "يجب أن يكون 10 أرقام";
-        QTest::newRow("letters") << "09331234ab" << "أرقام فقط";
-    }
-    void phoneRule()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, error);
-        QCOMPARE(AddStudentPage::phoneVal(text).value_or(QString()), error);
     }
 
     void phoneInputKeepsTenDigits()
@@ -353,6 +339,48 @@ private Q_SLOTS:
         page->submitButton()->click();
         QCOMPARE(page->field(F::MotherPhone)->errorText(), QString("يجب أن يكون 10 أرقام"));
         QVERIFY(m_repository->added.isEmpty());
+    }
+
+    // A number pasted in any usual written form is read into the local
+    // form; what is no number is refused under the field, the text kept.
+    void pastedPhoneIsRead_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("+963 grouped") << "" << "+963 944 123 456" << "0944123456" << "";
+        QTest::newRow("00963 dashed") << "" << "00963-944-123-456" << "0944123456" << "";
+        QTest::newRow("without 0") << "" << "944 123 456" << "0944123456" << "";
+        QTest::newRow("landline") << "" << "011 234 5678" << "0112345678" << "";
+        QTest::newRow("Arabic-Indic") << "" << QStringLiteral("+٩٦٣ ٩٤٤ ١٢٣ ٤٥٦") << "0944123456" << "";
+        QTest::newRow("over a number") << "0933111222" << "(0944) 123-456" << "0944123456" << "";
+        QTest::newRow("one digit too many") << "0933" << "+963 944 123 4567" << "0933" << "يجب أن يكون 10 أرقام";
+        QTest::newRow("words") << "0933" << QStringLiteral("جوال 0944123456") << "0933" << "أرقام فقط";
+    }
+    void pastedPhoneIsRead()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, error);
+        storeFullLists();
+        auto opened = show();
+        AddStudentPage* page = opened.page;
+        QLineEdit* edit = page->field(F::MotherPhone)->lineEdit();
+        edit->setFocus();
+        typeText(edit, before);
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(page->field(F::MotherPhone)->errorText(), error);
+        if (!error.isEmpty())
+            return; // refused: the text as it was, the message under it
+        fillValid(page);
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 1);
+        QCOMPARE(m_repository->added.first().motherPhone.value_or(QString()), shown);
     }
 
     // The phone check comes before the fields: with every field valid but
@@ -420,32 +448,57 @@ private Q_SLOTS:
         QCOMPARE(page->header()->title(), QString("تعديل بيانات الطالب"));
         QCOMPARE(page->submitButton()->text(), QString("🔄 تحديث البيانات"));
         QCOMPARE(page->field(F::BaseAmount)->text(), QString("2,500"));
-        QCOMPARE(page->field(F::Discount)->text(), QString("12"));
+        QCOMPARE(page->field(F::Discount)->text(), QString("12.5")); // its fraction shown
         QVERIFY(!page->hasDiscount()); // the initial text is not a change
+        QVERIFY(page->field(F::DiscountReason)->isHidden());
         QCOMPARE(page->genderTiles()->selected(), QString("female"));
         QCOMPARE(page->transportTiles()->selected(), QString("walk"));
         QVERIFY(page->field(F::TransportFees)->isHidden());
-        // Section 99 is not one of grade 5's: the first section replaces it.
+        // Section 99 is not one of grade 5's: it is offered as the student's
+        // own and stays chosen.
         QCOMPARE(text(page->selected(L::Grade)), QString("5"));
-        QCOMPARE(text(page->dropdown(L::Section)->displayedKey()), QString("1"));
-        QCOMPARE(text(page->selected(L::Section)), QString("1"));
-        // No sector stored: the first one shows, none is sent.
-        QCOMPARE(text(page->dropdown(L::Sector)->displayedKey()), QString("3"));
+        QCOMPARE(namesOf(page->dropdown(L::Section)), (QStringList{"شعبة 1", "شعبة 2", "99"}));
+        QCOMPARE(text(page->dropdown(L::Section)->displayedKey()), QString("99"));
+        QCOMPARE(text(page->selected(L::Section)), QString("99"));
+        // No sector stored: no choice shows, none is sent.
+        QCOMPARE(page->dropdown(L::Sector)->comboBox()->currentIndex(), -1);
+        QVERIFY(!page->dropdown(L::Sector)->displayedKey());
         QVERIFY(!page->selected(L::Sector));
 
         page->field(F::FirstName)->setText("ليلى المعدلة");
         page->submitButton()->click();
         QTRY_COMPARE(m_repository->updated.size(), 1);
-        const Student sent = m_repository->updated.first();
-        QCOMPARE(sent.id, QString("700"));
-        QCOMPARE(sent.firstName, QString("ليلى المعدلة"));
-        QCOMPARE(sent.transportSectorId, std::nullopt);
-        QCOMPARE(sent.paymentStatus, PaymentStatus::Partial);
-        QCOMPARE(sent.remainingAmount, 1200.0);
-        QCOMPARE(sent.payments, editedStudent().payments);
-        QCOMPARE(sent.discountReason, std::optional<QString>("خصم أخوة")); // kept, though hidden
+        // The student as it was, with the one change: payments, figures, the
+        // hidden discount reason and the missing sector included.
+        Student expected = editedStudent();
+        expected.firstName = "ليلى المعدلة";
+        QCOMPARE(m_repository->updated.first(), expected);
         QTRY_VERIFY(notices(shown.navigator.get()).contains("تم تحديث البيانات!"));
         QTRY_COMPARE(shown.navigator->depth(), 1); // closed itself
+    }
+
+    // Opened and saved without a change, a student of any shape is handed
+    // to the repository exactly as it came, through the real inputs (their
+    // formatters and filters) and drop-downs.
+    void unchangedEditSavesTheStudentAsItIs_data()
+    {
+        QTest::addColumn<Student>("student");
+        QTest::addColumn<bool>("fullLists");
+        for (const auto& [name, student] : AwkwardStudents::all()) {
+            QTest::addRow("%s, full lists", name) << student << true;
+            QTest::addRow("%s, no lists kept", name) << student << false;
+        }
+    }
+    void unchangedEditSavesTheStudentAsItIs()
+    {
+        QFETCH(Student, student);
+        QFETCH(bool, fullLists);
+        if (fullLists)
+            storeFullLists();
+        auto shown = show(student);
+        shown.page->submitButton()->click();
+        QTRY_COMPARE(m_repository->updated.size(), 1);
+        QCOMPARE(m_repository->updated.first(), student);
     }
 
     void pickingADateWritesIt()

@@ -1,5 +1,6 @@
 #include "features/add_student/presentation/pages/add_student_page.h"
 
+#include "core/bloc/overloaded.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/di/service_locator.h"
@@ -18,10 +19,8 @@
 #include "features/add_student/presentation/widgets/phone_input_filter.h"
 #include "features/add_student/presentation/widgets/photo_square.h"
 #include "features/students/domain/repositories/students_repository.h"
-#include "features/system_lists/domain/entities/system_list_fallbacks.h"
 #include "features/system_lists/domain/repositories/system_lists_repository.h"
-#include "shared/formatters/number_formats.h"
-#include "shared/formatters/thousands_separator_input_formatter.h"
+#include "shared/formatters/fraction_amount_input_formatter.h"
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
 #include "shared/widgets/app_notification.h"
@@ -43,97 +42,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-const QString requiredMessage = QStringLiteral("مطلوب");
-
-// The default rule of a text input: a label with "*" requires some text.
-CustomTextField::Validator requiredIf(const QString& label)
-{
-    if (!label.contains(QLatin1Char('*')))
-        return {};
-    return [](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return requiredMessage;
-        return std::nullopt;
-    };
-}
-
-// An amount or percentage typed into the form: "," removed, read as a
-// real number; 0 when empty or unreadable.
-double parseNumber(const QString& text)
-{
-    QString cleaned = NumberFormats::westernDigits(text);
-    cleaned.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = cleaned.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-// A stored amount as the form shows it: its whole part grouped ("2,500").
-QString typedAmount(const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        return {};
-    return NumberFormats::typedAmount(qint64(std::trunc(*value)));
-}
-
-// The trimmed text, or nothing when it is empty.
-std::optional<QString> optionalText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-// A selected key as a whole-number id, or nothing.
-std::optional<qint64> integerId(const std::optional<QString>& key)
-{
-    if (!key)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = key->toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-bool containsKey(const QList<FormChoice>& items, const std::optional<QString>& key)
-{
-    if (!key)
-        return false;
-    for (const FormChoice& item : items)
-        if (item.key == *key)
-            return true;
-    return false;
-}
-
-std::optional<QString> firstKey(const QList<FormChoice>& items)
-{
-    if (items.isEmpty())
-        return std::nullopt;
-    return items.constFirst().key;
-}
-
-std::optional<QString> keyOf(const std::optional<qint64>& id)
-{
-    return id ? std::optional<QString>(QString::number(*id)) : std::nullopt;
-}
-
-// A typed list as drop-down choices, the id written as the key.
-template <typename Item>
-QList<FormChoice> choicesOf(const QList<Item>& items)
-{
-    QList<FormChoice> choices;
-    for (const Item& item : items) {
-        if constexpr (std::is_same_v<Item, StatusItem>)
-            choices.append({item.code, item.name});
-        else
-            choices.append({QString::number(item.id), item.name});
-    }
-    return choices;
-}
 
 // Two inputs side by side in one row.
 QHBoxLayout* pair(QWidget* start, QWidget* end)
@@ -186,8 +95,8 @@ AddStudentPage::AddStudentPage(std::shared_ptr<SystemListsRepository> lists, std
                                QWidget* parent)
     : QWidget(parent),
       m_lists(std::move(lists)),
-      m_studentToEdit(std::move(studentToEdit)),
-      m_newId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_form([lists = m_lists] { return lists ? lists->lists() : SystemLists{}; }, std::move(studentToEdit),
+             QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_bloc(AddStudentBloc::create(sl<StudentsRepository>()))
 {
     setObjectName(isEdit() ? QStringLiteral("editStudentPage") : QStringLiteral("addStudentPage"));
@@ -235,47 +144,21 @@ AddStudentPage::AddStudentPage(std::shared_ptr<SystemListsRepository> lists, std
     scroll->setWidget(m_content);
     layout->addWidget(scroll, 1);
 
-    // Opening: the texts of the edited student, the lists, its choices.
-    if (const std::optional<Student>& s = m_studentToEdit) {
-        field(Field::FirstName)->setText(s->firstName);
-        field(Field::FatherName)->setText(s->fatherName);
-        field(Field::GrandName)->setText(s->grandfatherName);
-        field(Field::LastName)->setText(s->lastName);
-        field(Field::MotherName)->setText(s->motherName.value_or(QString()));
-        field(Field::BirthDate)->setText(s->birthDate.value_or(QString()));
-        field(Field::Teacher)->setText(s->teacher.value_or(QString()));
-        field(Field::DiscountReason)->setText(s->discountReason.value_or(QString()));
-        field(Field::Phone1)->setText(s->landlinePhone.value_or(QString()));
-        field(Field::MotherPhone)->setText(s->motherPhone.value_or(QString()));
-        field(Field::FatherPhone)->setText(s->fatherPhone.value_or(QString()));
-        field(Field::BaseAmount)->setText(typedAmount(s->baseFee));
-        field(Field::TransportFees)->setText(typedAmount(s->transportFee));
-        if (s->discount && std::isfinite(*s->discount))
-            field(Field::Discount)->setText(QString::number(qint64(std::trunc(*s->discount))));
+    // Opening: the form's texts and choices (the edited student's, as stored).
+    _showForm();
+    const std::optional<Student>& edited = m_form.edited();
+    if (edited && edited->localImagePath && QFileInfo(*edited->localImagePath).isFile()) {
+        m_form.setImageFile(*edited->localImagePath);
+        m_photo->setPhoto(*edited->localImagePath);
     }
-    _loadDynamicData();
-    if (const std::optional<Student>& s = m_studentToEdit) {
-        m_gender = s->gender.value_or(QStringLiteral("male"));
-        m_transportType = s->transportationType.value_or(QStringLiteral("bus"));
-        m_selected[List::Sector] = keyOf(s->transportSectorId);
-        m_selected[List::Health] = s->healthStatus;
-        m_selected[List::Installments] = keyOf(s->installmentsCount);
-        for (List list : {List::Sector, List::Health, List::Installments})
-            _refreshDropdown(list);
-        if (s->localImagePath && QFileInfo(*s->localImagePath).isFile()) {
-            m_imageFile = *s->localImagePath;
-            m_photo->setPhoto(m_imageFile);
-        }
-        m_genderTiles->setSelected(m_gender == QStringLiteral("female") || m_gender == QStringLiteral("أنثى")
-                                       ? QStringLiteral("female")
-                                       : QStringLiteral("male"));
-        const bool walk = m_transportType == QStringLiteral("walk") || m_transportType == QStringLiteral("مشي");
-        m_transport->setSelected(walk ? QStringLiteral("walk") : QStringLiteral("bus"));
-        m_transportFeesBox->setVisible(!walk);
+    if (m_form.transportType() != QStringLiteral("bus"))
+        m_transportFeesBox->hide();
+    // From now on a paste that is no phone number says why under its field
+    // (a stored number shown at opening is judged on submitting, if changed).
+    for (auto it = m_phoneFilters.cbegin(); it != m_phoneFilters.cend(); ++it) {
+        const Field which = it.key();
+        it.value()->setOnRefused([this, which](const QString& message) { field(which)->setErrorText(message); });
     }
-    // Listens from now on: the initial text does not count as a change, so
-    // the reason shows once the discount is changed to a value above 0.
-    connect(field(Field::Discount)->lineEdit(), &QLineEdit::textChanged, this, &AddStudentPage::_onDiscountChanged);
 
     connect(m_bloc.get(), &BlocBase::stateChanged, this, &AddStudentPage::_onState);
     _buildKeys();
@@ -288,21 +171,6 @@ AddStudentPage::~AddStudentPage()
 }
 
 const AddStudentState& AddStudentPage::blocState() const { return m_bloc->state(); }
-
-std::optional<QString> AddStudentPage::selected(List list) const { return m_selected.value(list); }
-
-std::optional<QString> AddStudentPage::phoneVal(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (trimmed.size() != 10)
-        return QStringLiteral("يجب أن يكون 10 أرقام");
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (!digits.match(trimmed).hasMatch())
-        return QStringLiteral("أرقام فقط");
-    return std::nullopt;
-}
 
 QWidget* AddStudentPage::_buildHeader()
 {
@@ -319,8 +187,11 @@ QWidget* AddStudentPage::_buildHeader()
 
 CustomTextField* AddStudentPage::_input(Field which, const QString& label, const QString& hint)
 {
-    auto* input = new CustomTextField(label, hint, false, requiredIf(label));
+    // The rules are the form's: they run when the clerk submits.
+    auto* input = new CustomTextField(label, hint);
     m_fields.insert(which, input);
+    connect(input->lineEdit(), &QLineEdit::textChanged, this,
+            [this, which](const QString& text) { m_form.setText(which, text); });
     return input;
 }
 
@@ -329,11 +200,8 @@ FormDropdown* AddStudentPage::_dropdownMap(List list, const QString& label)
     auto* dropdown = new FormDropdown(label);
     m_dropdowns.insert(list, dropdown);
     connect(dropdown, &FormDropdown::picked, this, [this, list](const QString& key) {
-        m_selected[list] = key;
-        if (list == List::Stage)
-            _updateGradesList();
-        else if (list == List::Grade)
-            _updateSectionsList();
+        m_form.pick(list, key);
+        _showChoices();
     });
     return dropdown;
 }
@@ -366,8 +234,9 @@ FormSection* AddStudentPage::_buildPersonalSection()
     m_genderTiles = new ChoiceTiles(QStringLiteral("الجنس *"),
                                     {{QStringLiteral("male"), QStringLiteral("ذكر")},
                                      {QStringLiteral("female"), QStringLiteral("أنثى")}},
-                                    m_gender);
-    connect(m_genderTiles, &ChoiceTiles::selectedChanged, this, [this](const QString& value) { m_gender = value; });
+                                    m_form.gender());
+    connect(m_genderTiles, &ChoiceTiles::selectedChanged, this,
+            [this](const QString& value) { m_form.setGender(value); });
     body->addWidget(m_genderTiles);
     return section;
 }
@@ -380,10 +249,8 @@ FormSection* AddStudentPage::_buildContactSection()
     CustomTextField* home = _input(Field::Phone1, QStringLiteral("هاتف المنزل"), QStringLiteral("011..."));
     CustomTextField* mother = _input(Field::MotherPhone, QStringLiteral("جوال الأم"), QStringLiteral("09..."));
     CustomTextField* father = _input(Field::FatherPhone, QStringLiteral("جوال الأب"), QStringLiteral("09..."));
-    for (CustomTextField* phone : {home, mother, father}) {
-        PhoneInputFilter::install(phone->lineEdit());
-        phone->setValidator(&AddStudentPage::phoneVal);
-    }
+    for (Field which : {Field::Phone1, Field::MotherPhone, Field::FatherPhone})
+        m_phoneFilters.insert(which, PhoneInputFilter::install(field(which)->lineEdit()));
     body->addWidget(home);
     body->addLayout(pair(mother, father));
     body->addStretch(1);
@@ -401,7 +268,7 @@ FormSection* AddStudentPage::_buildAcademicSection()
     m_transport = new ChoiceTiles(QStringLiteral("المواصلات *"),
                                   {{QStringLiteral("bus"), QStringLiteral("🚌 باص")},
                                    {QStringLiteral("walk"), QStringLiteral("🚶 مشي")}},
-                                  m_transportType);
+                                  m_form.transportType());
     connect(m_transport, &ChoiceTiles::selectedChanged, this, &AddStudentPage::_onTransportChanged);
     body->addWidget(m_transport);
     body->addStretch(1);
@@ -413,10 +280,10 @@ FormSection* AddStudentPage::_buildFinancialSection()
     auto* section = new FormSection(QStringLiteral("💰"), QStringLiteral("البيانات المالية"), m_content);
     QVBoxLayout* body = section->body();
     CustomTextField* base = _input(Field::BaseAmount, QStringLiteral("المبلغ الأساسي *"), QStringLiteral("100,000"));
-    ThousandsSeparatorInputFormatter::install(base->lineEdit());
+    FractionAmountInputFormatter::install(base->lineEdit());
     body->addWidget(base);
     CustomTextField* fees = _input(Field::TransportFees, QStringLiteral("رسوم النقل *"), QStringLiteral("20,000"));
-    ThousandsSeparatorInputFormatter::install(fees->lineEdit());
+    FractionAmountInputFormatter::install(fees->lineEdit());
     m_transportFeesBox = fees;
     body->addWidget(fees);
     body->addWidget(_dropdownMap(List::Installments, QStringLiteral("عدد الأقساط *")));
@@ -426,7 +293,7 @@ FormSection* AddStudentPage::_buildFinancialSection()
     discount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Enter in the last field submits; with the reason shown, it goes there.
     discount->setOnSubmitted([this](const QString&) {
-        if (m_hasDiscount)
+        if (m_form.hasDiscount())
             field(Field::DiscountReason)->setFocus(Qt::TabFocusReason);
         else
             _submit();
@@ -434,8 +301,9 @@ FormSection* AddStudentPage::_buildFinancialSection()
     body->addWidget(discount);
     CustomTextField* reason = _input(Field::DiscountReason, QStringLiteral("سبب الحسم *"), QStringLiteral("خصم أخوة..."));
     reason->setOnSubmitted([this](const QString&) { _submit(); });
-    reason->hide();
+    reason->hide(); // shown once a discount above 0 is typed
     m_discountReasonBox = reason;
+    connect(discount->lineEdit(), &QLineEdit::textChanged, this, &AddStudentPage::_onDiscountChanged);
     body->addWidget(reason);
     body->addStretch(1);
     return section;
@@ -468,94 +336,44 @@ bool AddStudentPage::eventFilter(QObject* watched, QEvent* event)
 
 void AddStudentPage::_loadDynamicData()
 {
-    const SystemLists kept = _keptLists();
-    const QList<FormChoice> stages = choicesOf(SystemListFallbacks::stagesOf(kept));
-    m_items[List::Stage] = stages;
-    if (const std::optional<Student>& s = m_studentToEdit) {
-        m_selected[List::Stage] = QString::number(s->stageId);
-        m_selected[List::Grade] = QString::number(s->gradeId);
-        m_selected[List::Section] = keyOf(s->sectionId);
-    } else {
-        m_selected[List::Stage] = firstKey(stages);
-    }
-    _refreshDropdown(List::Stage);
-    _updateGradesList();
-
-    m_items[List::Sector] = choicesOf(kept.sectors);
-    m_items[List::Health] = choicesOf(kept.healthStatuses);
-    m_items[List::Installments] = choicesOf(kept.installmentOptions);
-    for (List list : {List::Sector, List::Health, List::Installments}) {
-        if (!isEdit())
-            m_selected[list] = firstKey(m_items[list]);
-        _refreshDropdown(list);
-    }
+    m_form.reloadLists();
+    _showChoices();
 }
 
-SystemLists AddStudentPage::_keptLists() const
+void AddStudentPage::_showForm()
 {
-    return m_lists ? m_lists->lists() : SystemLists{};
-}
-
-void AddStudentPage::_updateGradesList()
-{
-    if (const std::optional<qint64> stage = integerId(selected(List::Stage))) {
-        QList<GradeItem> gradesOfStage = _keptLists().gradesOfStage(*stage);
-        if (gradesOfStage.isEmpty())
-            gradesOfStage = SystemListFallbacks::gradesOfStage(*stage);
-        const QList<FormChoice> grades = choicesOf(gradesOfStage);
-        m_items[List::Grade] = grades;
-        // A stage without any grade leaves no grade selected: the grade
-        // drop-down is empty and reports "مطلوب" until another stage is
-        // chosen.
-        if (!containsKey(grades, selected(List::Grade)))
-            m_selected[List::Grade] = firstKey(grades);
-        _refreshDropdown(List::Grade);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (it.value()->text() != m_form.text(it.key()))
+            it.value()->setText(m_form.text(it.key()));
     }
-    _updateSectionsList();
+    _showChoices();
 }
 
-void AddStudentPage::_updateSectionsList()
+void AddStudentPage::_showChoices()
 {
-    const std::optional<qint64> grade = integerId(selected(List::Grade));
-    if (!grade) {
-        // No grade, no sections: nothing of another grade stays selectable.
-        m_items[List::Section] = {};
-        m_selected[List::Section] = std::nullopt;
-        _refreshDropdown(List::Section);
-        return;
+    for (auto it = m_dropdowns.cbegin(); it != m_dropdowns.cend(); ++it) {
+        const QList<FormChoice> items = m_form.choices(it.key());
+        const std::optional<QString> chosen = m_form.selected(it.key());
+        FormDropdown* dropdown = it.value();
+        if (dropdown->items() != items || dropdown->displayedKey() != chosen)
+            dropdown->setItems(items, chosen, FormDropdown::Unmatched::NoChoice);
     }
-    QList<SectionItem> sectionsOfGrade = _keptLists().sectionsOfGrade(*grade);
-    if (sectionsOfGrade.isEmpty())
-        sectionsOfGrade = SystemListFallbacks::sections();
-    const QList<FormChoice> sections = choicesOf(sectionsOfGrade);
-    m_items[List::Section] = sections;
-    if (!containsKey(sections, selected(List::Section)))
-        m_selected[List::Section] = firstKey(sections);
-    _refreshDropdown(List::Section);
-}
-
-void AddStudentPage::_refreshDropdown(List list)
-{
-    if (FormDropdown* dropdown = m_dropdowns.value(list))
-        dropdown->setItems(m_items.value(list), selected(list));
 }
 
 void AddStudentPage::_onDiscountChanged()
 {
-    const bool hasDiscount = parseNumber(field(Field::Discount)->text()) > 0;
-    if (hasDiscount == m_hasDiscount)
+    const bool shown = m_form.hasDiscount();
+    if (shown == m_discountReasonShown)
         return;
-    m_hasDiscount = hasDiscount;
-    m_discountReasonBox->setVisible(hasDiscount);
+    m_discountReasonShown = shown;
+    m_discountReasonBox->setVisible(shown);
 }
 
 void AddStudentPage::_onTransportChanged(const QString& type)
 {
-    m_transportType = type;
-    const bool bus = type == QStringLiteral("bus");
-    if (!bus)
-        field(Field::TransportFees)->setText(QString());
-    fade(m_transportFeesBox, bus);
+    m_form.setTransportType(type); // walking empties the fees
+    _showForm();
+    fade(m_transportFeesBox, type == QStringLiteral("bus"));
 }
 
 void AddStudentPage::_showPhotoSheet()
@@ -596,7 +414,7 @@ QCoro::Task<> AddStudentPage::_useImage(QString path)
         showAppNotification(this, QStringLiteral("تعذر قراءة الصورة المختارة"), AppNotificationType::error);
         co_return;
     }
-    m_imageFile = reduced;
+    m_form.setImageFile(reduced);
     m_photo->setPhoto(reduced);
 }
 
@@ -640,96 +458,24 @@ void AddStudentPage::_submit()
 {
     if (std::holds_alternative<AddStudentLoading>(m_bloc->state()) || m_closing)
         return;
-    const bool noPhone = field(Field::Phone1)->text().trimmed().isEmpty()
-                         && field(Field::MotherPhone)->text().trimmed().isEmpty()
-                         && field(Field::FatherPhone)->text().trimmed().isEmpty();
-    if (noPhone) {
-        showAppNotification(this, QStringLiteral("الرجاء إدخال رقم هاتف واحد على الأقل"), AppNotificationType::error);
+    const StudentForm::Check check = m_form.check();
+    if (check.notice) {
+        showAppNotification(this, *check.notice, AppNotificationType::error);
         return;
     }
-
-    // Every shown input and drop-down, in reading order; the first one in
-    // error gets the focus.
-    QWidget* firstInvalid = nullptr;
-    const auto check = [&firstInvalid](QWidget* widget, bool valid) {
-        if (!valid && !firstInvalid)
-            firstInvalid = widget;
-    };
-    for (Field which : {Field::FirstName, Field::FatherName, Field::GrandName, Field::LastName, Field::MotherName,
-                        Field::BirthDate}) {
-        check(field(which), field(which)->validate());
-    }
-    check(dropdown(List::Sector), dropdown(List::Sector)->validate());
-    check(dropdown(List::Health), dropdown(List::Health)->validate());
-    for (Field which : {Field::Phone1, Field::MotherPhone, Field::FatherPhone})
-        check(field(which), field(which)->validate());
-    for (List list : {List::Stage, List::Grade, List::Section})
-        check(dropdown(list), dropdown(list)->validate());
-    check(field(Field::Teacher), field(Field::Teacher)->validate());
-    check(field(Field::BaseAmount), field(Field::BaseAmount)->validate());
-    if (m_transportType == QStringLiteral("bus"))
-        check(field(Field::TransportFees), field(Field::TransportFees)->validate());
-    else
-        field(Field::TransportFees)->setErrorText(QString());
-    check(dropdown(List::Installments), dropdown(List::Installments)->validate());
-    check(field(Field::Discount), field(Field::Discount)->validate());
-    if (m_hasDiscount)
-        check(field(Field::DiscountReason), field(Field::DiscountReason)->validate());
-    else
-        field(Field::DiscountReason)->setErrorText(QString());
-    if (firstInvalid) {
-        firstInvalid->setFocus(Qt::OtherFocusReason);
+    // Every input shows its error or none; the first one in error, in
+    // reading order, gets the focus.
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        it.value()->setErrorText(check.fieldErrors.value(it.key()));
+    for (auto it = m_dropdowns.cbegin(); it != m_dropdowns.cend(); ++it)
+        it.value()->setErrorText(check.listErrors.value(it.key()));
+    if (check.firstInvalid) {
+        const auto widgetOf = Overloaded{[this](Field which) -> QWidget* { return field(which); },
+                                         [this](List which) -> QWidget* { return dropdown(which); }};
+        std::visit(widgetOf, *check.firstInvalid)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_bloc->add(SubmitStudentForm{_buildStudent(), isEdit()});
-}
-
-Student AddStudentPage::_buildStudent() const
-{
-    const std::optional<Student>& edited = m_studentToEdit;
-    Student s;
-    s.id = edited ? edited->id : m_newId;
-    s.firstName = field(Field::FirstName)->text().trimmed();
-    s.fatherName = field(Field::FatherName)->text().trimmed();
-    s.grandfatherName = field(Field::GrandName)->text().trimmed();
-    s.lastName = field(Field::LastName)->text().trimmed();
-    s.stageId = integerId(selected(List::Stage)).value_or(1);
-    s.gradeId = integerId(selected(List::Grade)).value_or(1);
-    const std::optional<QString> section = selected(List::Section);
-    s.sectionId = integerId(section);
-    if (section) {
-        for (const FormChoice& item : m_items.value(List::Section)) {
-            if (item.key == *section) {
-                s.sectionName = item.name;
-                break;
-            }
-        }
-    }
-    s.paymentStatus = edited ? edited->paymentStatus : PaymentStatus::Unpaid;
-    s.remainingAmount = edited ? edited->remainingAmount : 0;
-    s.netAmount = 0;
-    s.paidAmount = 0;
-    s.motherName = optionalText(field(Field::MotherName)->text());
-    s.teacher = optionalText(field(Field::Teacher)->text());
-    s.discountReason = optionalText(field(Field::DiscountReason)->text());
-    s.landlinePhone = optionalText(field(Field::Phone1)->text());
-    s.motherPhone = optionalText(field(Field::MotherPhone)->text());
-    s.fatherPhone = optionalText(field(Field::FatherPhone)->text());
-    s.birthDate = field(Field::BirthDate)->text();
-    s.gender = m_gender;
-    s.transportationType = m_transportType;
-    s.transportSectorId = integerId(selected(List::Sector));
-    s.healthStatus = selected(List::Health);
-    s.installmentsCount = integerId(selected(List::Installments)).value_or(1);
-    s.baseFee = parseNumber(field(Field::BaseAmount)->text());
-    s.transportFee = parseNumber(field(Field::TransportFees)->text());
-    s.discount = parseNumber(field(Field::Discount)->text());
-    s.academicStatus = QStringLiteral("regular");
-    if (edited)
-        s.payments = edited->payments;
-    if (!m_imageFile.isEmpty())
-        s.localImagePath = m_imageFile;
-    return s;
+    m_bloc->add(SubmitStudentForm{m_form.build(), isEdit()});
 }
 
 void AddStudentPage::_onState()

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "features/add_student/presentation/bloc/add_student_state.h"
+#include "features/add_student/presentation/model/student_form.h"
 #include "features/students/domain/entities/student.h"
 #include "features/system_lists/domain/entities/system_lists.h"
 #include "shared/widgets/form_dropdown.h"
 
 #include <QCoroTask>
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QWidget>
 
 #include <memory>
@@ -20,16 +21,19 @@ class ChoiceTiles;
 class CustomButton;
 class CustomTextField;
 class FormSection;
+class PhoneInputFilter;
 class PhotoSquare;
 class QGridLayout;
 class SystemListsRepository;
 
 // The form that registers a new student, or with `studentToEdit` edits an
 // existing one: personal, contact, academic and financial data and an
-// optional photo. It reads the selectable lists from the system lists (with
-// fixed fallbacks for stages, grades and sections), checks the input only
-// when the user submits, builds a Student and hands it to its own
-// AddStudentBloc; it closes itself once the server accepted the student.
+// optional photo. The form itself (texts, choices and their cascade, the
+// rules, the Student to save) is a StudentForm; this page shows it, forwards
+// the clerk's edits to it, shows its errors when the clerk submits, hands
+// the Student it builds to its own AddStudentBloc and closes itself once the
+// server accepted the student. Photos, the calendar and the lists
+// administration are opened from here.
 //
 // A new registration gets its id once, when the form opens: submitting
 // again after a time-out or a lost answer repeats the same registration,
@@ -44,23 +48,16 @@ public:
     // only when a page is registered under it (and not on desktop widths).
     static inline const QString listsAdministrationRoute = QStringLiteral("/settings/constants");
 
-    enum class Field {
-        FirstName, FatherName, GrandName, LastName, MotherName, BirthDate, Phone1, MotherPhone, FatherPhone,
-        Teacher, BaseAmount, TransportFees, Discount, DiscountReason,
-    };
-    enum class List { Sector, Health, Stage, Grade, Section, Installments };
+    using Field = StudentForm::Field;
+    using List = StudentForm::List;
 
     // `lists`: the school's system lists the drop-downs offer.
     explicit AddStudentPage(std::shared_ptr<SystemListsRepository> lists,
                             std::optional<Student> studentToEdit = std::nullopt, QWidget* parent = nullptr);
     ~AddStudentPage() override;
 
-    bool isEdit() const { return m_studentToEdit.has_value(); }
-
-    // The rule of the three phone inputs: empty is accepted; otherwise
-    // exactly ten characters ("يجب أن يكون 10 أرقام"), digits only
-    // ("أرقام فقط").
-    static std::optional<QString> phoneVal(const QString& text);
+    bool isEdit() const { return m_form.isEdit(); }
+    const StudentForm& form() const { return m_form; }
 
     // Parts the tests drive and read.
     AppHeader* header() const { return m_header; }
@@ -73,12 +70,12 @@ public:
     CustomButton* submitButton() const { return m_submit; }
     const QList<FormSection*>& sections() const { return m_sections; }
     bool sectionsSideBySide() const { return m_sideBySide; }
-    bool hasDiscount() const { return m_hasDiscount; }
+    bool hasDiscount() const { return m_form.hasDiscount(); }
     const AddStudentState& blocState() const;
-    QString imageFile() const { return m_imageFile; }
+    QString imageFile() const { return m_form.imageFile(); }
     // What the selections hold: the chosen entry's id as text (nothing:
     // nothing selected).
-    std::optional<QString> selected(List list) const;
+    std::optional<QString> selected(List list) const { return m_form.selected(list); }
 
     // Asks for a photo from the gallery (file dialog) or the camera, and
     // uses the one chosen.
@@ -87,12 +84,12 @@ public:
     QCoro::Task<> _useImage(QString path);
     // The date picker; a picked date goes into the birth date.
     QCoro::Task<> _selectDate();
-    // Re-reads the system lists and re-applies the initial selections.
+    // Re-reads the system lists; choices their lists still have stay.
     void _loadDynamicData();
-    // The submit button: phones, validation, then the bloc.
+    // The submit button: the form's check, its errors shown, then the bloc.
     void _submit();
-    // The student the form describes (step 4 of a submission).
-    Student _buildStudent() const;
+    // The student the form describes.
+    Student _buildStudent() const { return m_form.build(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,12 +105,9 @@ private:
 
     CustomTextField* _input(Field field, const QString& label, const QString& hint);
     FormDropdown* _dropdownMap(List list, const QString& label);
-    void _refreshDropdown(List list);
-
-    // The lists as kept now: each choice of a stage or grade reads them again.
-    SystemLists _keptLists() const;
-    void _updateGradesList();
-    void _updateSectionsList();
+    // Shows the form's texts and choices (what differs from what is shown).
+    void _showForm();
+    void _showChoices();
     void _onDiscountChanged();
     void _onTransportChanged(const QString& type);
     void _showPhotoSheet();
@@ -123,18 +117,13 @@ private:
     void _close();
 
     std::shared_ptr<SystemListsRepository> m_lists;
-    std::optional<Student> m_studentToEdit;
-    QString m_newId; // the id of a new registration, fixed for this opening
+    StudentForm m_form;
     std::shared_ptr<AddStudentBloc> m_bloc;
 
     QMap<Field, CustomTextField*> m_fields;
+    QMap<Field, PhoneInputFilter*> m_phoneFilters;
     QMap<List, FormDropdown*> m_dropdowns;
-    QMap<List, QList<FormChoice>> m_items;
-    QMap<List, std::optional<QString>> m_selected;
-    QString m_gender = QStringLiteral("male");
-    QString m_transportType = QStringLiteral("bus");
-    bool m_hasDiscount = false;
-    QString m_imageFile;
+    bool m_discountReasonShown = false;
 
     AppHeader* m_header = nullptr;
     AppHeaderButton* m_settings = nullptr;

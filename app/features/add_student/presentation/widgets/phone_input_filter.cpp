@@ -1,30 +1,36 @@
 #include "features/add_student/presentation/widgets/phone_input_filter.h"
 
-#include "shared/formatters/number_formats.h"
+#include "features/add_student/presentation/model/phone_numbers.h"
 
 #include <QLineEdit>
 
 PhoneInputFilter::PhoneInputFilter(QObject* parent) : QValidator(parent) {}
 
-void PhoneInputFilter::install(QLineEdit* edit)
+PhoneInputFilter* PhoneInputFilter::install(QLineEdit* edit)
 {
-    edit->setValidator(new PhoneInputFilter(edit));
+    auto* filter = new PhoneInputFilter(edit);
+    filter->m_shown = edit->text();
+    // A line edit hands its validator only the new text: the filter keeps
+    // the text shown, to tell one typed character from a paste.
+    connect(edit, &QLineEdit::textChanged, filter, [filter](const QString& text) { filter->m_shown = text; });
+    edit->setValidator(filter);
     edit->setLayoutDirection(Qt::LeftToRight);
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return filter;
 }
 
 QValidator::State PhoneInputFilter::validate(QString& input, int& pos) const
 {
-    QString digits;
-    for (const QChar c : NumberFormats::westernDigits(input)) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
+    const PhoneNumbers::Edit edit = PhoneNumbers::edit(m_shown, input);
+    if (edit.refusal) {
+        if (m_onRefused)
+            m_onRefused(*edit.refusal);
+        return Invalid;
     }
-    digits.truncate(maxDigits);
-    if (digits != input) {
-        input = digits;
-        pos = int(digits.size());
+    if (edit.text != input) {
+        input = edit.text;
+        pos = int(edit.text.size());
     }
     return Acceptable;
 }
