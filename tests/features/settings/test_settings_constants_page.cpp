@@ -289,6 +289,16 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->addDialog(), 15000);
         QVERIFY(page->card(Card::Sectors)->shownNames().contains(QStringLiteral("قطاع الاختبار")));
+
+        // A name the list has already: the server's reason is shown and the
+        // dialog stays for another name.
+        dialog = openAddDialog(page, Card::Sectors);
+        QVERIFY(dialog);
+        typeText(dialog->nameField(), QStringLiteral("قطاع الاختبار"));
+        dialog->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toasts().contains(QStringLiteral("يوجد قطاع بهذا الاسم.")), 15000);
+        QVERIFY(page->addDialog());
+        QVERIFY(!toasts().contains(QStringLiteral("فشل الاتصال بالسيرفر")));
     }
 
     void deletingAsksFirst()
@@ -333,7 +343,9 @@ private Q_SLOTS:
         QTRY_VERIFY((question = page->deleteDialog()) && question->isVisible());
         question->confirmButton()->click();
         QTRY_COMPARE(sectors->shownNames().size(), before.size() - 1); // left before the server answered
-        QTRY_VERIFY_WITH_TIMEOUT(toasts().contains(QStringLiteral("فشل الحذف من السيرفر")), 15000);
+        // The server's reason, not a bare failure.
+        QTRY_VERIFY_WITH_TIMEOUT(toasts().contains(QStringLiteral("لا يمكن حذف القطاع لأنه مستخدم من قبل طلاب.")), 15000);
+        QVERIFY(!toasts().contains(QStringLiteral("فشل الحذف من السيرفر")));
         QCOMPARE(sectors->shownNames(), before); // back from the stored list
         saveShot(m_window.get(), "15-system-lists-refused", 1280, 860);
     }

@@ -30,6 +30,23 @@ std::optional<SystemListsRepository::EditableList> editableList(SettingsConstant
     return std::nullopt;
 }
 
+// The server's own words when it refused with a reason (a section that
+// exists, a sector still in use); otherwise `fallback` (no connection, a
+// server error, a failed synchronisation).
+QString refusalText(const Failure& failure, const QString& fallback)
+{
+    switch (failure.code) {
+    case ErrorCode::none:
+    case ErrorCode::offline:
+    case ErrorCode::internal:
+    case ErrorCode::busy:
+    case ErrorCode::unauthenticated:
+        return fallback;
+    default:
+        return failure.message.trimmed().isEmpty() ? fallback : failure.message;
+    }
+}
+
 std::optional<qint64> wholeNumber(const QString& key)
 {
     bool ok = false;
@@ -215,7 +232,8 @@ QCoro::Task<> SettingsConstantsPage::_save(Card which, QPointer<AddListEntryDial
         co_return;
     dialog->setBusy(false);
     if (!result) {
-        showAppNotification(this, QStringLiteral("فشل الاتصال بالسيرفر"), AppNotificationType::error);
+        showAppNotification(this, refusalText(result.error(), QStringLiteral("فشل الاتصال بالسيرفر")),
+                            AppNotificationType::error);
         co_return;
     }
     dialog->accept();
@@ -265,18 +283,21 @@ QCoro::Task<> SettingsConstantsPage::_removeItemViaApi(std::optional<Card> which
     const auto list = which ? editableList(*which) : std::nullopt;
     const std::optional<qint64> id = wholeNumber(key);
     QPointer<SettingsConstantsPage> self(this);
-    bool removed = false;
+    std::optional<Result<Unit>> result;
     if (list && id) {
         const std::shared_ptr<SystemListsRepository> repository = m_repository;
-        removed = bool(co_await repository->removeEntry(*list, *id));
+        result = co_await repository->removeEntry(*list, *id);
     }
     if (!self)
         co_return;
     _loadData();
-    if (removed)
+    if (result && *result)
         showAppNotification(this, QStringLiteral("تم الحذف بنجاح"), AppNotificationType::success);
     else
-        showAppNotification(this, QStringLiteral("فشل الحذف من السيرفر"), AppNotificationType::error);
+        showAppNotification(this,
+                            result ? refusalText(result->error(), QStringLiteral("فشل الحذف من السيرفر"))
+                                   : QStringLiteral("فشل الحذف من السيرفر"),
+                            AppNotificationType::error);
 }
 
 std::optional<SettingsConstantsPage::Card> SettingsConstantsPage::cardOf(const SystemListCard* card) const
