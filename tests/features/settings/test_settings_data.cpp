@@ -150,6 +150,10 @@ private Q_SLOTS:
         QVERIFY(saved.header("authorization").empty()); // no session in this test
 
         server.on("POST", "/api/settings/late-payers", FakeResponse::json(422, R"({"message":"غير صالح"})"));
+        // A refusal says the server's reason; an answer without one, the general text.
+        QCOMPARE(run(bloc, SaveLatePayersSettings{-1, 5.0}),
+                 (QList<SettingsState>{SettingsLoading{}, SettingsError{"غير صالح"}}));
+        server.on("POST", "/api/settings/late-payers", FakeResponse::json(500, "{}"));
         QCOMPARE(run(bloc, SaveLatePayersSettings{-1, 5.0}),
                  (QList<SettingsState>{SettingsLoading{}, SettingsError{"فشل في حفظ الإعدادات الجديدة"}}));
         server.on("GET", "/api/settings/late-payers", FakeResponse::json(500, "{}"));
@@ -177,7 +181,7 @@ private Q_SLOTS:
                  (QList<SettingsState>{SettingsLoading{}, LatePayersSettingsLoaded{45, 1750000.0}}));
         // The server refuses what it cannot use; the conditions stay.
         QCOMPARE(run(bloc, SaveLatePayersSettings{-5, 10.0}),
-                 (QList<SettingsState>{SettingsLoading{}, SettingsError{"فشل في حفظ الإعدادات الجديدة"}}));
+                 (QList<SettingsState>{SettingsLoading{}, SettingsError{"عدد الأيام يجب أن يكون بين 0 و 3650."}}));
         QCOMPARE(run(bloc, FetchLatePayersSettings{}),
                  (QList<SettingsState>{SettingsLoading{}, LatePayersSettingsLoaded{45, 1750000.0}}));
         bloc->close();

@@ -215,12 +215,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::newRow("typed") << "120" << "2,500,000"
                                << QString(R"({"late_days_threshold":120,"late_max_paid_amount":2500000.0})");
-        QTest::newRow("empty days") << "" << "2,500,000"
-                                    << QString(R"({"late_days_threshold":90,"late_max_paid_amount":2500000.0})");
-        QTest::newRow("separators in days") << "1,000" << "1,000"
-                                            << QString(R"({"late_days_threshold":90,"late_max_paid_amount":1000.0})");
-        QTest::newRow("empty amount") << "30" << ""
-                                      << QString(R"({"late_days_threshold":30,"late_max_paid_amount":2000000.0})");
+        QTest::newRow("no amount paid at all") << "45" << "0"
+                                               << QString(R"({"late_days_threshold":45,"late_max_paid_amount":0.0})");
     }
     void savingSendsWhatTheFieldsRead()
     {
@@ -244,6 +240,64 @@ private Q_SLOTS:
         QTRY_VERIFY(toasts().contains(QStringLiteral("تم تحديث شروط المتأخرين بالدفع بنجاح!")));
     }
 
+    // An empty or unreadable field is refused in the dialog with the field's
+    // message, and nothing is sent (it used to save 90 days or 2,000,000).
+    void unreadableFieldsAreRefusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("daysError");
+        QTest::addColumn<QString>("amountError");
+        QTest::newRow("empty days") << "" << "2,500,000" << "عدد الأيام مطلوب." << "";
+        QTest::newRow("separators in days") << "1,000" << "1,000" << "عدد الأيام يجب أن يكون بين 0 و 3650." << "";
+        QTest::newRow("more than ten years") << "3651" << "1,000" << "عدد الأيام يجب أن يكون بين 0 و 3650." << "";
+        QTest::newRow("empty amount") << "30" << "" << "" << "المبلغ مطلوب.";
+        QTest::newRow("both empty") << "" << "" << "عدد الأيام مطلوب." << "المبلغ مطلوب.";
+    }
+    void unreadableFieldsAreRefusedBeforeSending()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, amount);
+        QFETCH(QString, daysError);
+        QFETCH(QString, amountError);
+        m_server->on("GET", kConditions.toStdString(), FakeResponse::json(200, R"({"data":{}})"));
+        m_server->on("POST", kConditions.toStdString(), FakeResponse::json(200, R"({"message":"ok"})"));
+        SettingsPage* page = open(m_server->baseUrl());
+        QTRY_VERIFY(settled(page));
+        LateSettingsDialog* dialog = openLateDialog(page);
+        QVERIFY(dialog);
+        const std::size_t before = m_server->requests().size();
+        dialog->daysField()->clear();
+        QTest::keyClicks(dialog->daysField(), days);
+        dialog->amountField()->clear();
+        QTest::keyClicks(dialog->amountField(), amount);
+        dialog->saveButton()->click();
+        QCOMPARE(dialog->daysErrorLabel()->text(), daysError);
+        QCOMPARE(dialog->daysErrorLabel()->isVisibleTo(dialog), !daysError.isEmpty());
+        QCOMPARE(dialog->amountErrorLabel()->text(), amountError);
+        QCOMPARE(dialog->amountErrorLabel()->isVisibleTo(dialog), !amountError.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(m_server->requests().size(), before);
+        QVERIFY(page->lateSettingsDialog() && !dialog->isBusy());
+    }
+
+    // A refusal with the server's reason shows that reason.
+    void aRefusalShowsTheServersReason()
+    {
+        m_server->on("GET", kConditions.toStdString(), FakeResponse::json(200, R"({"data":{}})"));
+        m_server->on("POST", kConditions.toStdString(),
+                     FakeResponse::json(422, R"({"message":"تحقق من البيانات","code":"validation",)"
+                                             R"("errors":{"late_max_paid_amount":["المبلغ خارج الحد."]}})"));
+        SettingsPage* page = open(m_server->baseUrl());
+        QTRY_VERIFY(settled(page));
+        LateSettingsDialog* dialog = openLateDialog(page);
+        QVERIFY(dialog);
+        dialog->saveButton()->click();
+        QTRY_VERIFY(toasts().contains(QStringLiteral("المبلغ خارج الحد.")));
+        QVERIFY(!toasts().contains(QStringLiteral("فشل في حفظ الإعدادات الجديدة")));
+        QVERIFY(page->lateSettingsDialog());
+    }
+
     void aRefusedSaveKeepsTheDialogOpen()
     {
         m_server->on("GET", kConditions.toStdString(),
@@ -259,7 +313,7 @@ private Q_SLOTS:
         // Everything waits for the answer.
         QVERIFY(dialog->isBusy() && !dialog->daysField()->isEnabled() && !dialog->cancelButton()->isEnabled()
                 && dialog->saveButton()->isLoading());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("فشل في حفظ الإعدادات الجديدة")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("x"))); // the server's words for its refusal
         QVERIFY(page->lateSettingsDialog() && page->lateSettingsDialog()->isVisible());
         QCOMPARE(dialog->daysField()->text(), QString("75"));
         QCOMPARE(dialog->amountField()->text(), QString("1,500,000"));

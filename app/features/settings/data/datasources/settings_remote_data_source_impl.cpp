@@ -1,5 +1,8 @@
 #include "features/settings/data/datasources/settings_remote_data_source_impl.h"
 
+#include "core/network/http_failure.h"
+#include "core/network/server_error.h"
+
 #include "core/error/exceptions.h"
 #include "core/network/http_client.h"
 #include "core/utils/logging.h"
@@ -45,11 +48,20 @@ QCoro::Task<Json> SettingsRemoteDataSourceImpl::getLatePayersSettings()
 
 QCoro::Task<> SettingsRemoteDataSourceImpl::updateLatePayersSettings(qint64 days, double amount)
 {
+    QString message = saveErrorMessage;
+    ErrorCode code = ErrorCode::none;
     try {
         co_await m_client->post(path, conditionsBody(days, amount));
         co_return;
+    } catch (const HttpFailure& failure) {
+        qCWarning(lcSettings).noquote() << "⚠️ [Settings] saving the late-payer conditions failed:" << failure.what();
+        code = errorCodeOf(failure);
+        // A refusal with its reason (a field out of range) says it; no
+        // connection or a server error keeps the general text.
+        if (failure.response && code == ErrorCode::validation)
+            message = errorMessageOf(failure.response->body, saveErrorMessage);
     } catch (const std::exception& error) {
         qCWarning(lcSettings).noquote() << "⚠️ [Settings] saving the late-payer conditions failed:" << error.what();
     }
-    throw ServerException(saveErrorMessage);
+    throw ServerException(message, std::nullopt, code);
 }

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/widgets/late_settings_dialog.h"
 
 #include "core/constants/app_colors.h"
+#include "core/constants/app_theme.h"
 #include "features/settings/domain/entities/late_payers_settings.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/settings_dialog_style.h"
@@ -15,6 +16,28 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+// A red line under a field, hidden until it has something to say.
+QLabel* errorLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(AppTheme::font(12));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showError(QLabel* label, const std::optional<QString>& error)
+{
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+}
+
+} // namespace
 
 LateSettingsDialog::LateSettingsDialog(std::shared_ptr<SettingsBloc> bloc, qint64 days, double amount,
                                        QWidget* parent)
@@ -54,10 +77,14 @@ LateSettingsDialog::LateSettingsDialog(std::shared_ptr<SettingsBloc> bloc, qint6
     layout->addSpacing(6);
     layout->addWidget(SettingsDialogStyle::fieldLabel(QStringLiteral("عدد الأيام المنقضية (مثال: 90 لـ 3 أشهر)"), this));
     layout->addWidget(m_days);
+    m_daysError = errorLabel(QStringLiteral("daysError"), this);
+    layout->addWidget(m_daysError);
     layout->addSpacing(4);
     layout->addWidget(
         SettingsDialogStyle::fieldLabel(QStringLiteral("الحد الأقصى للمبلغ المدفوع (مثال: 2,000,000)"), this));
     layout->addWidget(m_amount);
+    m_amountError = errorLabel(QStringLiteral("amountError"), this);
+    layout->addWidget(m_amountError);
     layout->addSpacing(10);
     layout->addLayout(buttons);
 
@@ -79,6 +106,31 @@ std::pair<qint64, double> LateSettingsDialog::readFields(const QString& daysText
     return {days, amount};
 }
 
+std::optional<QString> LateSettingsDialog::daysError(const QString& text)
+{
+    const QString digits = NumberFormats::westernDigits(text).trimmed();
+    if (digits.isEmpty())
+        return QStringLiteral("عدد الأيام مطلوب.");
+    bool ok = false;
+    const qint64 days = digits.toLongLong(&ok, 10);
+    if (!ok || days < 0 || days > 3650)
+        return QStringLiteral("عدد الأيام يجب أن يكون بين 0 و 3650.");
+    return std::nullopt;
+}
+
+std::optional<QString> LateSettingsDialog::amountError(const QString& text)
+{
+    QString digits = NumberFormats::westernDigits(text).trimmed();
+    digits.remove(u',');
+    if (digits.isEmpty())
+        return QStringLiteral("المبلغ مطلوب.");
+    bool ok = false;
+    const double amount = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || amount < 0 || amount > 1e13)
+        return QStringLiteral("المبلغ يجب أن يكون رقماً موجباً ضمن الحد المعقول.");
+    return std::nullopt;
+}
+
 void LateSettingsDialog::reject()
 {
     if (m_busy)
@@ -96,6 +148,16 @@ void LateSettingsDialog::_save()
 {
     if (m_busy)
         return;
+    // Checked here first: an empty or unreadable field is never saved as a
+    // default value.
+    const std::optional<QString> daysProblem = daysError(m_days->text());
+    const std::optional<QString> amountProblem = amountError(m_amount->text());
+    showError(m_daysError, daysProblem);
+    showError(m_amountError, amountProblem);
+    if (daysProblem || amountProblem) {
+        (daysProblem ? m_days : m_amount)->setFocus();
+        return;
+    }
     const auto [days, amount] = readFields(m_days->text(), m_amount->text());
     m_bloc->add(SaveLatePayersSettings{days, amount});
 }

@@ -3,9 +3,11 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CustomButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class SettingsBloc;
@@ -33,6 +35,14 @@ public:
     // its commas read as a real (2,000,000 when it does not read).
     static std::pair<qint64, double> readFields(const QString& daysText, const QString& amountText);
 
+    // What is wrong with a field's text, as the server would say it; nothing
+    // when it can be saved. Days: a whole number from 0 to 3650; amount: a
+    // number of pounds, 0 or more. An empty field is refused.
+    static std::optional<QString> daysError(const QString& text);
+    static std::optional<QString> amountError(const QString& text);
+    QLabel* daysErrorLabel() const { return m_daysError; }
+    QLabel* amountErrorLabel() const { return m_amountError; }
+
     void reject() override;
 
 private:
@@ -44,6 +54,8 @@ private:
     std::shared_ptr<SettingsBloc> m_bloc;
     QLineEdit* m_days = nullptr;
     QLineEdit* m_amount = nullptr;
+    QLabel* m_daysError = nullptr;
+    QLabel* m_amountError = nullptr;
     CustomButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_busy = false;
