@@ -601,7 +601,7 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         // (A tablet-wide window: the notice is a snack bar, not a toast.)
         QTRY_VERIFY_WITH_TIMEOUT(!lists->addDialog(), 15000);
-        QVERIFY(sections->shownNames().contains(QStringLiteral("شعبة النخبة")));
+        QVERIFY(sections->shownNames().contains(QStringLiteral("أول - شعبة النخبة"))); // named with its grade
         // The snack bar leaves before its page does.
         QTRY_VERIFY_WITH_TIMEOUT(window()->findChildren<AppSnackBar*>().isEmpty(), 10000);
         QTest::mouseClick(lists->header()->leading(), Qt::LeftButton); // back to the form

@@ -279,9 +279,21 @@ private Q_SLOTS:
         QVERIFY(toasts().contains(QStringLiteral("تمت الإضافة للسيرفر بنجاح")));
         const QStringList after = page->card(Card::Sections)->shownNames();
         QCOMPARE(after.size(), before.size() + 1);
-        const int added = after.indexOf(QStringLiteral("شعبة الاختبار")); // trimmed
-        QVERIFY(added >= 0);
+        // Named with its grade, the name trimmed.
+        int added = -1;
+        for (int i = 0; i < after.size(); ++i)
+            if (after.at(i).endsWith(QStringLiteral(" - شعبة الاختبار")))
+                added = i;
+        QVERIFY2(added >= 0, qPrintable(after.join(" | ")));
         QCOMPARE(m_lists->lists().sections.at(added).gradeId, *gradeId);
+        bool named = false;
+        for (const GradeItem& grade : m_lists->lists().grades) {
+            if (grade.id == *gradeId) {
+                QCOMPARE(after.at(added), QStringLiteral("%1 - شعبة الاختبار").arg(grade.name));
+                named = true;
+            }
+        }
+        QVERIFY(named);
 
         dialog = openAddDialog(page, Card::Sectors);
         QVERIFY(dialog);

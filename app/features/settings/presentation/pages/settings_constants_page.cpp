@@ -14,6 +14,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_notification.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -45,6 +46,25 @@ QString refusalText(const Failure& failure, const QString& fallback)
     default:
         return failure.message.trimmed().isEmpty() ? fallback : failure.message;
     }
+}
+
+// The school's sections named with their grade ("أول - شعبة 1"): about
+// thirty rows would otherwise read "شعبة 1" / "شعبة 2". A section whose
+// grade is not in the list keeps its own name.
+QList<FormChoice> sectionEntries(const SystemLists& lists)
+{
+    QHash<qint64, QString> gradeNames;
+    for (const GradeItem& grade : lists.grades)
+        gradeNames.insert(grade.id, grade.name);
+    QList<FormChoice> entries;
+    for (const SectionItem& section : lists.sections) {
+        const auto grade = gradeNames.constFind(section.gradeId);
+        const QString name = grade == gradeNames.constEnd()
+                                 ? section.name
+                                 : QStringLiteral("%1 - %2").arg(*grade, section.name);
+        entries.append({QString::number(section.id), name});
+    }
+    return entries;
 }
 
 std::optional<qint64> wholeNumber(const QString& key)
@@ -160,7 +180,7 @@ void SettingsConstantsPage::_loadData()
 
     card(Card::Phases)->setEntries(entriesOf(lists.stages));
     card(Card::Grades)->setEntries(entriesOf(lists.grades));
-    card(Card::Sections)->setEntries(entriesOf(lists.sections));
+    card(Card::Sections)->setEntries(sectionEntries(lists));
     card(Card::Sectors)->setEntries(entriesOf(lists.sectors));
     card(Card::StudentStatuses)->setEntries(entriesOf(lists.academicStatuses));
     card(Card::Installments)->setEntries(entriesOf(lists.installmentOptions));
