@@ -8,6 +8,7 @@
 #include "features/statement/presentation/pdf/pdf_helper.h"
 #include "features/statement/presentation/pdf/statement_batch.h"
 #include "features/auth/domain/repositories/auth_repository.h"
+#include "features/settings/domain/repositories/settings_repository.h"
 #include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "core/routes/app_router.h"
@@ -48,6 +49,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Reads the late-payer conditions again so that the kept copy the offline
+// late payers list goes by stays current; a failure keeps the older copy.
+QCoro::Task<> refreshKeptLateRule(std::shared_ptr<SettingsRepository> settings)
+{
+    co_await settings->getLatePayersSettings();
+}
 
 VestraApp* g_instance = nullptr;
 
@@ -186,6 +194,11 @@ void VestraApp::_followSession()
                                           preferences, this);
     if (registry.isRegistered<InstallmentsMirror>())
         m_offlineSession->addMirror(sl<InstallmentsMirror>());
+    // The late-payer conditions belong to the offline copy too: read again
+    // with every round of the students' copy.
+    if (registry.isRegistered<SettingsRepository>())
+        connect(sl<StudentsMirror>().get(), &StudentsMirror::synced, this,
+                [settings = sl<SettingsRepository>()] { refreshKeptLateRule(settings); });
     // Signed in (through the form, or a stored session at start): the
     // session runs; signed out: it stops.
     connect(m_authBloc.get(), &BlocBase::stateChanged, m_offlineSession, [this] {

@@ -68,8 +68,8 @@ QCoro::Task<> initDependencies()
         [] { return std::make_shared<StudentPhotoRemoteDataSourceImpl>(sl<HttpClient>()); });
     // 10.
     registry.registerLazySingleton<StudentsRepository>([] {
-        return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(),
-                                                        sl<StudentsLocalDataSource>(), sl<DataChanges>());
+        return std::make_shared<StudentsRepositoryImpl>(sl<StudentsRemoteDataSource>(), sl<StudentsLocalDataSource>(),
+                                                        sl<DataChanges>(), sl<SettingsRepository>());
     });
 
     // The parents' numbers a receipt is sent to.
@@ -133,7 +133,10 @@ QCoro::Task<> initDependencies()
     registry.registerLazySingleton<SettingsRemoteDataSource>(
         [] { return std::make_shared<SettingsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SettingsRepository>(
-        [] { return std::make_shared<SettingsRepositoryImpl>(sl<SettingsRemoteDataSource>(), sl<DataChanges>()); });
+        [] {
+            return std::make_shared<SettingsRepositoryImpl>(sl<SettingsRemoteDataSource>(), sl<DataChanges>(),
+                                                            sl<PreferenceStore>());
+        });
     registry.registerLazySingleton<SystemListsRemoteDataSource>(
         [] { return std::make_shared<SystemListsRemoteDataSourceImpl>(sl<HttpClient>()); });
     registry.registerLazySingleton<SystemListsRepository>(

@@ -48,6 +48,7 @@ StudentScreens studentScreens()
     screens.editForm = [](const Student& student) { return new AddStudentPage(sl<SystemListsRepository>(), student); };
     screens.statement = [](const Student& student) { return new StatementPreviewPage(student); };
     screens.lists = sl<SystemListsRepository>();
+    screens.status = VestraApp::instance() ? VestraApp::instance()->sessionStatus() : nullptr;
     screens.receipt = [](QWidget* over, const Student& student, const QString& entry) {
         ReceiptDialog::open(over->window(), reprintedReceipt(student, PaymentEntry::parse(entry)));
     };

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, read as JSON, to LatePayersSettings::fromJson, as
-// a conditions answer (the object under "data", or the body). Whatever
-// arrives, the conditions read are whole days and a finite amount, and a
-// value that is not there reads as the default.
+// a conditions answer (the object under "data", or the body), or the copy
+// kept of it. Whatever arrives, the conditions read are whole days and a
+// finite amount, a value that is not there reads as the default, and the
+// kept copy (toJson) reads back as the same conditions.
 
 #include "features/settings/domain/entities/late_payers_settings.h"
 
@@ -17,6 +18,8 @@ void read(const Json& object)
 {
     const LatePayersSettings settings = LatePayersSettings::fromJson(object);
     if (!std::isfinite(settings.lateMaxPaidAmount))
+        __builtin_trap();
+    if (!(LatePayersSettings::fromJson(settings.toJson()) == settings))
         __builtin_trap();
     if (!object.is_object() || !object.contains("late_days_threshold")) {
         if (settings.lateDaysThreshold != LatePayersSettings::defaultDays)

@@ -4,6 +4,7 @@
 #include "core/network/dio_client.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/storage/preference_store.h"
+#include "core/utils/clock.h"
 #include "core/utils/session_status.h"
 #include "features/auth/data/datasources/auth_remote_data_source_impl.h"
 #include "features/main/presentation/pages/main_layout.h"
@@ -19,6 +20,7 @@
 #include "support/vestra_server_process.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,11 +137,16 @@ private Q_SLOTS:
                                  << QStringLiteral("غير متصل بالخادم — آخر مزامنة 09:05");
         QTest::newRow("afternoon, 24-hour") << QDateTime(QDate(2026, 12, 17), QTime(14, 30))
                                             << QStringLiteral("غير متصل بالخادم — آخر مزامنة 14:30");
+        // A copy from an earlier day must not pass for today's.
+        QTest::newRow("yesterday, with the date") << QDateTime(QDate(2026, 12, 16), QTime(18, 45))
+                                                  << QStringLiteral("غير متصل بالخادم — آخر مزامنة 2026/12/16 18:45");
     }
     void noticeText()
     {
         QFETCH(QDateTime, lastSync);
         QFETCH(QString, text);
+        Clock::setSource([] { return QDateTime(QDate(2026, 12, 17), QTime(20, 0)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         QCOMPARE(OfflineIndicator::text(lastSync.isValid() ? std::optional<QDateTime>(lastSync) : std::nullopt),
                  text);
     }

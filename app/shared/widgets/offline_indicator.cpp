@@ -1,5 +1,7 @@
 #include "shared/widgets/offline_indicator.h"
 
+#include "core/utils/clock.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
 #include "core/utils/session_status.h"
@@ -42,8 +44,11 @@ OfflineIndicator::OfflineIndicator(SessionStatus* status, Look look, QWidget* pa
 QString OfflineIndicator::text(std::optional<QDateTime> lastSync)
 {
     QString notice = QStringLiteral("غير متصل بالخادم");
-    if (lastSync && lastSync->isValid())
-        notice += QStringLiteral(" — آخر مزامنة ") + lastSync->toString(QStringLiteral("HH:mm"));
+    if (lastSync && lastSync->isValid()) {
+        const bool today = lastSync->date() == Clock::today();
+        notice += QStringLiteral(" — آخر مزامنة ")
+                + lastSync->toString(today ? QStringLiteral("HH:mm") : QStringLiteral("yyyy/MM/dd HH:mm"));
+    }
     return notice;
 }
 
@@ -59,6 +64,12 @@ void OfflineIndicator::setAllowed(bool allowed)
     _update();
 }
 
+void OfflineIndicator::setShowingCopy(bool showingCopy)
+{
+    m_showingCopy = showingCopy;
+    _update();
+}
+
 QString OfflineIndicator::shownText() const
 {
     return m_label->text();
@@ -66,7 +77,7 @@ QString OfflineIndicator::shownText() const
 
 void OfflineIndicator::_update()
 {
-    const bool offline = m_status && m_status->isOffline();
+    const bool offline = m_showingCopy || (m_status && m_status->isOffline());
     const QString full = text(m_status ? m_status->lastSync() : std::nullopt);
     m_label->setText(m_compact ? QStringLiteral("غير متصل") : full);
     setToolTip(full);

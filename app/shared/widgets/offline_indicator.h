@@ -10,9 +10,11 @@ class QLabel;
 class SessionStatus;
 
 // The quiet notice that the lists come from the offline copy:
-// "غير متصل بالخادم — آخر مزامنة HH:MM" (just "غير متصل بالخادم" before the
-// first full synchronisation) while the server cannot be reached, nothing
-// when it can. Draws a SessionStatus.
+// "غير متصل بالخادم — آخر مزامنة HH:MM" (the date too when the copy is from
+// an earlier day; just "غير متصل بالخادم" before the first full
+// synchronisation) while the server cannot be reached, nothing when it can.
+// Draws a SessionStatus; a page whose list came from the offline copy says
+// so with setShowingCopy(true), whatever the last connection check found.
 //
 // Two looks: a small red line on the sidebar's light surface, and a strip
 // on the primary colour under the phone and tablet pages (where there is no
@@ -27,11 +29,13 @@ public:
     OfflineIndicator(SessionStatus* status, Look look, QWidget* parent = nullptr);
 
     // The notice for a last synchronisation at `lastSync` (none yet: without
-    // the time).
+    // the time; on another day than Clock::today(): "yyyy/MM/dd HH:mm").
     static QString text(std::optional<QDateTime> lastSync);
 
     void setCompact(bool compact);
     void setAllowed(bool allowed);
+    // The list under the notice was read from the offline copy.
+    void setShowingCopy(bool showingCopy);
 
     QString shownText() const;
     // Offline and allowed (whether the parent is shown or not).
@@ -45,5 +49,6 @@ private:
     QLabel* m_label = nullptr;
     bool m_compact = false;
     bool m_allowed = true;
+    bool m_showingCopy = false;
     bool m_showing = false;
 };

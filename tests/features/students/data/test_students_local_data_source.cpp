@@ -74,7 +74,9 @@ private Q_SLOTS:
         QCOMPARE(row["created_at"].toString(), QString("2024-09-01T10:15:00.000000Z"));
         Json expected = s.toJson();
         expected.erase("local_image_path");
+        expected["created_at"] = "2024-09-01T10:15:00.000000Z"; // the late rule counts from it offline
         QCOMPARE(row["json_data"].toString().toStdString(), expected.dump());
+        QCOMPARE(Student::fromMap(Json::parse(row["json_data"].toString().toStdString())).createdAt, s.createdAt);
     }
 
     void rowWithoutCreationTimeGetsTheCurrentTime()

@@ -296,7 +296,7 @@ private Q_SLOTS:
         Fixture f(closedAddress(), m_tokens);
         const Result<StudentsData> page = f.list(all, 1);
         QVERIFY(page.has_value());
-        QCOMPARE(*page, StudentsData{});
+        QCOMPARE(*page, (StudentsData{{}, 1, /*fromCopy=*/true}));
     }
 
     void offlineUnreadableCacheFails_data()
@@ -353,14 +353,15 @@ private Q_SLOTS:
 
         const Result<StudentsData> second = f.list(all, 2);
         QVERIFY(second.has_value());
-        QCOMPARE(*second, StudentsData{});
+        QCOMPARE(*second, (StudentsData{{}, 1, /*fromCopy=*/true}));
 
-        // The cache serves every filter; search needs every word, in any order.
+        // The cache serves the search and the stage; search needs every
+        // word, in any order.
         const Student sample = *std::find_if(online.cbegin(), online.cend(), [](const Student& s) {
             return !s.lastName.trimmed().isEmpty() && s.lastName != s.firstName;
         });
         const QString twoWords = sample.lastName.trimmed() + "  " + sample.firstName.trimmed();
-        const Result<StudentsData> found = f.list(StudentsFilter::Late, 1, twoWords, sample.stageId);
+        const Result<StudentsData> found = f.list(all, 1, twoWords, sample.stageId);
         QVERIFY(found.has_value());
         QVERIFY(idsOf(found->students).contains(sample.id));
         for (const Student& s : found->students) {

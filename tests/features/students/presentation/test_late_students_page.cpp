@@ -8,6 +8,7 @@
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/student_detail_page.h"
 #include "features/students/presentation/widgets/avatar_image_cache.h"
+#include "features/students/presentation/widgets/delete_student_dialog.h"
 #include "features/students/presentation/widgets/late_student_card_delegate.h"
 #include "features/students/presentation/widgets/students_list_model.h"
 #include "features/students/presentation/widgets/students_list_view.h"
@@ -27,6 +28,7 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -54,6 +56,7 @@ class FakeStudentsRepository : public QObject, public StudentsRepository {
 public:
     QList<Student> students;
     std::optional<QString> listFailure; // every list request fails with it
+    std::optional<QString> deleteRefusal; // every deletion is refused with it
     bool hold = false;
     QList<Asked> asked;
 
@@ -77,7 +80,12 @@ public:
         data.lastPage = std::max<int>(1, int((matching.size() + 19) / 20));
         co_return data;
     }
-    QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> deleteStudent(QString) override
+    {
+        if (deleteRefusal)
+            co_return fail(ServerFailure(*deleteRefusal, ErrorCode::inUse));
+        co_return Unit{};
+    }
     // Registration is tried by the registration form's own tests.
     QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
     QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
@@ -420,6 +428,46 @@ private Q_SLOTS:
         QCOMPARE(lastAsked(), (Asked{StudentsFilter::Late, 1, "", 2}));
         QTRY_VERIFY(page->listModel()->rowOfId(first.id) == -1);
         QVERIFY(!states.contains(int(StudentsState(StudentsLoading{}).index())));
+    }
+
+    // A deletion refused by the server, asked for in a profile opened here:
+    // the list stays, the student comes back, and the reason is shown.
+    void aRefusedDeletionFromTheProfileIsShown()
+    {
+        const QString refusal = "لا يمكن حذف طالب له دفعات مسجلة.";
+        m_repository->deleteRefusal = refusal;
+        Navigator navigator;
+        navigator.resize(1280, 800);
+        navigator.setRoot(new QWidget);
+        auto* page = new LateStudentsPage(StudentsBloc::create(m_repository));
+        navigator.push(page);
+        navigator.show();
+        QTRY_COMPARE(page->shownArea(), LateStudentsPage::Area::List);
+        const int shownBefore = page->listModel()->studentCount();
+        StudentsListView* view = page->listView();
+        const Student first = page->listModel()->itemAt(0)->student;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        auto* profile = qobject_cast<StudentDetailPage*>(navigator.top());
+        QVERIFY(profile);
+        QTest::mouseClick(profile->deleteButton(), Qt::LeftButton);
+        auto* dialog = profile->findChild<DeleteStudentDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->deleteButton()->click();
+
+        QTRY_COMPARE(navigator.top(), page);
+        auto notices = [&] {
+            QStringList texts;
+            for (auto* toast : navigator.window()->findChildren<AppToast*>())
+                texts << toast->message();
+            for (auto* bar : navigator.window()->findChildren<AppSnackBar*>())
+                texts << bar->message();
+            return texts;
+        };
+        QTRY_VERIFY(notices().contains(refusal));
+        QTRY_COMPARE(page->shownArea(), LateStudentsPage::Area::List);
+        QTRY_VERIFY(page->listModel()->rowOfId(first.id) != -1);
+        QCOMPARE(page->listModel()->studentCount(), shownBefore);
+        QCOMPARE(page->errorText(), QString());
     }
 
     void returningToTheForegroundRefreshesWhenOnTop()

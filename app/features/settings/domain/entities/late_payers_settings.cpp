@@ -21,5 +21,17 @@ LatePayersSettings LatePayersSettings::fromJson(const nlohmann::ordered_json& ob
         if (ok && std::isfinite(value))
             settings.lateMaxPaidAmount = value;
     }
+    const auto& start = jsonMember(object, "school_year_start");
+    if (start.is_string())
+        settings.schoolYearStart = QDate::fromString(jsonText(start).left(10), QStringLiteral("yyyy-MM-dd"));
     return settings;
+}
+
+nlohmann::ordered_json LatePayersSettings::toJson() const
+{
+    nlohmann::ordered_json object{{"late_days_threshold", lateDaysThreshold},
+                                  {"late_max_paid_amount", lateMaxPaidAmount}};
+    if (schoolYearStart.isValid())
+        object["school_year_start"] = schoolYearStart.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    return object;
 }

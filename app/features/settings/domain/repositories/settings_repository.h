@@ -5,8 +5,11 @@
 
 #include <QCoroTask>
 
-// The late-payer conditions on the server; nothing is kept locally. Never
-// throws: a failure carries the Arabic message to show.
+#include <optional>
+
+// The late-payer conditions on the server, and the last ones read from it
+// (kept for the offline late payers list). Never throws: a failure carries
+// the Arabic message to show.
 class SettingsRepository {
 public:
     virtual ~SettingsRepository() = default;
@@ -15,4 +18,8 @@ public:
     // (LatePayersSettings::fromJson: defaults for what is missing).
     virtual QCoro::Task<Result<LatePayersSettings>> getLatePayersSettings() = 0;
     virtual QCoro::Task<Result<Unit>> updateLatePayersSettings(qint64 days, double amount) = 0;
+
+    // The conditions last read from or saved to the server, kept across
+    // runs; nothing when none were ever read.
+    virtual std::optional<LatePayersSettings> keptLatePayersSettings() const = 0;
 };

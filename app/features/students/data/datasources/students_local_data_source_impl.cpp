@@ -36,6 +36,10 @@ QVariantMap StudentsLocalDataSourceImpl::_studentToDbMap(const Student& student)
     const QString createdAt = student.createdAt.isEmpty()
         ? Clock::now().toString(Qt::ISODate)
         : student.createdAt;
+    // The registration moment travels with the row: the offline late payers
+    // count their days from it. Rows written before it was kept lack it and
+    // are rewritten by the next round of the offline copy (they differ).
+    json["created_at"] = createdAt.toStdString();
     return {
         {QStringLiteral("id"), student.id},
         {QStringLiteral("full_name"), student.fullName()},

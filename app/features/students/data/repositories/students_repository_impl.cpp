@@ -1,8 +1,11 @@
 #include "features/students/data/repositories/students_repository_impl.h"
 
 #include "core/error/exceptions.h"
+#include "core/utils/clock.h"
 #include "core/utils/data_changes.h"
 #include "core/utils/logging.h"
+#include "features/settings/domain/repositories/settings_repository.h"
+#include "features/students/domain/entities/late_rule.h"
 #include "features/students/data/datasources/students_local_data_source.h"
 #include "features/students/data/datasources/students_remote_data_source.h"
 
@@ -50,8 +53,10 @@ Failure writeFailure(std::exception_ptr error)
 
 StudentsRepositoryImpl::StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
                                                std::shared_ptr<StudentsLocalDataSource> local,
-                                               std::shared_ptr<DataChanges> changes)
-    : m_remote(std::move(remote)), m_local(std::move(local)), m_changes(std::move(changes))
+                                               std::shared_ptr<DataChanges> changes,
+                                               std::shared_ptr<SettingsRepository> settings)
+    : m_remote(std::move(remote)), m_local(std::move(local)), m_changes(std::move(changes)),
+      m_settings(std::move(settings))
 {
 }
 
@@ -66,12 +71,24 @@ QCoro::Task<Result<StudentsData>> StudentsRepositoryImpl::getStudents(StudentsFi
     } catch (...) {
         // Whatever went wrong at the server, the cached copy is shown.
     }
+    std::optional<StudentsData> cached;
     try {
-        co_return co_await m_local->getCachedStudents(page, search, stageId);
+        cached = co_await m_local->getCachedStudents(page, search, stageId);
     } catch (const std::exception& error) {
         qCWarning(lcStudents).noquote() << "⚠️ [Students] cache read failed:" << error.what();
     }
-    co_return fail(CacheFailure(noCacheMessage));
+    if (!cached)
+        co_return fail(CacheFailure(noCacheMessage));
+    cached->fromCopy = true;
+    if (filter == StudentsFilter::Late) {
+        // The server's late rule, applied to the copy with the conditions it
+        // last sent.
+        const LatePayersSettings rule =
+            (m_settings ? m_settings->keptLatePayersSettings() : std::nullopt).value_or(LatePayersSettings{});
+        const QDate today = Clock::today();
+        cached->students.removeIf([&](const Student& student) { return !isLatePayer(student, rule, today); });
+    }
+    co_return std::move(*cached);
 }
 
 QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)

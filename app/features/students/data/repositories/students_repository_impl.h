@@ -5,15 +5,19 @@
 #include <memory>
 
 class DataChanges;
+class SettingsRepository;
 class StudentsLocalDataSource;
 class StudentsRemoteDataSource;
 
 class StudentsRepositoryImpl : public StudentsRepository {
 public:
-    // `changes` (optional) is told of every write the server accepted.
+    // `changes` (optional) is told of every write the server accepted;
+    // `settings` (optional) gives the kept late-payer conditions the offline
+    // late payers list is chosen by (the defaults without it).
     StudentsRepositoryImpl(std::shared_ptr<StudentsRemoteDataSource> remote,
                            std::shared_ptr<StudentsLocalDataSource> local,
-                           std::shared_ptr<DataChanges> changes = nullptr);
+                           std::shared_ptr<DataChanges> changes = nullptr,
+                           std::shared_ptr<SettingsRepository> settings = nullptr);
 
     QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                   std::optional<qint64> stageId) override;
@@ -32,4 +36,5 @@ private:
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;
     std::shared_ptr<DataChanges> m_changes;
+    std::shared_ptr<SettingsRepository> m_settings;
 };

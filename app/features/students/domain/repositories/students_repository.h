@@ -17,8 +17,10 @@ public:
     virtual ~StudentsRepository() = default;
 
     // One page of the list that `filter` names; `page` counts from 1; `search` may be
-    // empty. Falls back to the cache on any server failure; fails only when
-    // the cache cannot be read either.
+    // empty. Falls back to the cache on any server failure (the answer then
+    // says fromCopy; the late payers are the cached students that the kept
+    // late-payer conditions count as late); fails only when the cache cannot
+    // be read either.
     virtual QCoro::Task<Result<StudentsData>> getStudents(StudentsFilter filter, int page, QString search,
                                                           std::optional<qint64> stageId) = 0;
 

@@ -80,7 +80,7 @@ QCoro::Task<> StudentsBloc::_onFetchStudents(FetchStudents event)
     m_lastPage = result->lastPage;
     m_students = _withoutDeleted(result->students);
     const bool reachedMax = result->students.size() < pageSize || (m_lastPage > 1 && m_currentPage >= m_lastPage);
-    emitState(StudentsLoaded{m_students, reachedMax});
+    emitState(StudentsLoaded{m_students, reachedMax, result->fromCopy});
 }
 
 QCoro::Task<> StudentsBloc::_onLoadMoreStudents(LoadMoreStudents event)

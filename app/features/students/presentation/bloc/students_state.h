@@ -25,11 +25,13 @@ struct StudentsLoading {
 struct StudentsLoaded {
     QList<Student> students;
     bool hasReachedMax = false;
+    bool fromCopy = false; // the offline copy: the server could not be reached
 
     StudentsLoaded copyWith(std::optional<QList<Student>> students = std::nullopt,
                             std::optional<bool> hasReachedMax = std::nullopt) const
     {
-        return StudentsLoaded{students.value_or(this->students), hasReachedMax.value_or(this->hasReachedMax)};
+        return StudentsLoaded{students.value_or(this->students), hasReachedMax.value_or(this->hasReachedMax),
+                              fromCopy};
     }
     bool operator==(const StudentsLoaded&) const = default;
 };

@@ -19,8 +19,10 @@
 #include "shared/widgets/app_filter_chips.h"
 #include "shared/widgets/app_header.h"
 #include "shared/widgets/app_header_button.h"
+#include "shared/widgets/app_notification.h"
 #include "shared/widgets/app_search_bar.h"
 #include "shared/widgets/circular_progress_indicator.h"
+#include "shared/widgets/offline_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,8 @@ LateStudentsPage::LateStudentsPage(std::shared_ptr<StudentsBloc> ownBloc, Studen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
+    m_offlineNotice = new OfflineIndicator(m_screens.status, OfflineIndicator::Look::Strip, this);
+    layout->addWidget(m_offlineNotice);
     layout->addWidget(_buildStageChips());
     layout->addWidget(_buildListArea(), 1);
     _bindShortcuts();
@@ -174,6 +178,7 @@ void LateStudentsPage::_onStateChanged()
 {
     const StudentsState& state = m_bloc->state();
     if (const auto* loaded = std::get_if<StudentsLoaded>(&state)) {
+        m_offlineNotice->setShowingCopy(loaded->fromCopy);
         m_model->setStudents(loaded->students, !loaded->hasReachedMax);
         if (m_newListAsked) {
             // Another stage or search starts at the top; a further page or a
@@ -183,7 +188,14 @@ void LateStudentsPage::_onStateChanged()
         }
         m_area->showArea(Area::List);
     } else if (const auto* error = std::get_if<StudentsError>(&state)) {
-        m_area->showError(error->message);
+        // A list on screen stays, and the message comes as a notification (a
+        // refused deletion from a profile opened here; the reload that follows
+        // brings the student back). Otherwise the message takes the list's
+        // place.
+        if (m_area->shownArea() == Area::List)
+            showAppNotification(this, error->message, AppNotificationType::error);
+        else
+            m_area->showError(error->message);
     } else {
         m_area->showArea(std::holds_alternative<StudentsLoading>(state) ? Area::Loading : Area::Blank);
     }

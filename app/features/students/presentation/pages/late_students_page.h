@@ -14,6 +14,7 @@
 class AppFilterChips;
 class AppHeader;
 class AppSearchBar;
+class OfflineIndicator;
 class StudentsBloc;
 class StudentsListModel;
 class StudentsListView;
@@ -29,8 +30,14 @@ struct Student;
 // when the profile closes and when the program returns to the foreground
 // while this page is on top.
 //
+// Offline, the list is the cached students that the kept late-payer
+// conditions count as late, under the offline notice with the time of the
+// copy (the main window's notice is hidden under this page).
+//
 // A failed list shows its message in the list area until the next request;
-// there is no notification and no automatic retry.
+// there is no automatic retry. A failure while a list is on screen (a
+// refused deletion from a profile opened here) keeps the list and shows the
+// message as a notification.
 //
 // Keyboard: Ctrl+F search, F5 refresh, Escape back.
 class LateStudentsPage : public QWidget {
@@ -63,6 +70,7 @@ public:
     AppFilterChips* stageChips() const { return m_stageChips; }
     StudentsListView* listView() const { return m_listView; }
     StudentsListModel* listModel() const { return m_model; }
+    OfflineIndicator* offlineNotice() const { return m_offlineNotice; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -101,6 +109,7 @@ private:
     AppHeader* m_header = nullptr;
     AppSearchBar* m_searchBar = nullptr;
     AppFilterChips* m_stageChips = nullptr;
+    OfflineIndicator* m_offlineNotice = nullptr;
     QWidget* m_chipsRow = nullptr;
     ListAreaStack* m_area = nullptr;
     StudentsListModel* m_model = nullptr;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class SessionStatus;
 class SystemListsRepository;
 
 // The pages of other features that the students screens and the profile
@@ -22,4 +23,7 @@ struct StudentScreens {
     // again, as a copy, over `over`'s window.
     std::function<void(QWidget* over, const Student&, const QString& paymentEntry)> receipt;
     std::shared_ptr<SystemListsRepository> lists;
+    // Whether the server can be reached and when the offline copy was made
+    // (pages opened over the main window show the notice themselves).
+    SessionStatus* status = nullptr;
 };
