@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include "app.h"
+#include "core/config/app_config.h"
 #include "core/di/service_locator.h"
 #include "core/utils/data_changes.h"
 #include "features/installments/domain/repositories/installments_repository.h"
@@ -21,6 +22,8 @@
 #include "features/stats/presentation/pages/stats_page.h"
 #include "features/students/presentation/pages/late_students_page.h"
 #include "features/students/presentation/pages/students_page.h"
+#include "features/students/presentation/widgets/avatar_image_cache.h"
+#include "features/students/presentation/widgets/student_avatar_rules.h"
 #include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "shared/widgets/main_tabs.h"
 
@@ -39,13 +42,42 @@ QWidget* settingsPage()
     return new SettingsPage(std::move(signedOut), app ? app->sessionStatus() : nullptr);
 }
 
+// Shows the student's photo from the server in their edit form once the
+// photo cache has it (at once when an avatar already brought it).
+void showStoredPhoto(AddStudentPage* page, const Student& student)
+{
+    const std::optional<QString> address = avatarNetworkUrl(student.photoUrl, AppConfig::current().serverBaseUrl);
+    if (!address)
+        return;
+    // True once the photo came or failed.
+    const auto tryShow = [page, address = *address] {
+        const AvatarImageCache::Lookup found = AvatarImageCache::instance().network(address);
+        if (found.status == AvatarImageCache::Status::Ready)
+            page->showStoredPhoto(found.image);
+        return found.status != AvatarImageCache::Status::Loading;
+    };
+    if (tryShow())
+        return;
+    // Lives as long as the form, or until the photo came.
+    auto* watch = new QObject(page);
+    QObject::connect(&AvatarImageCache::instance(), &AvatarImageCache::finished, watch,
+                     [watch, tryShow, address = *address](const QString& key) {
+                         if (key == address && tryShow())
+                             watch->deleteLater();
+                     });
+}
+
 // What the students screens and the profile open: the student form and the
 // account statement; and the system lists they name stages and sectors by.
 StudentScreens studentScreens()
 {
     StudentScreens screens;
     screens.registrationForm = [] { return new AddStudentPage(sl<SystemListsRepository>()); };
-    screens.editForm = [](const Student& student) { return new AddStudentPage(sl<SystemListsRepository>(), student); };
+    screens.editForm = [](const Student& student) {
+        auto* page = new AddStudentPage(sl<SystemListsRepository>(), student);
+        showStoredPhoto(page, student);
+        return page;
+    };
     screens.statement = [](const Student& student) { return new StatementPreviewPage(student); };
     screens.lists = sl<SystemListsRepository>();
     screens.status = VestraApp::instance() ? VestraApp::instance()->sessionStatus() : nullptr;

@@ -439,12 +439,21 @@ private Q_SLOTS:
         QTest::mouseClick(profile->editButton(), Qt::LeftButton);
         QTRY_VERIFY((form = qobject_cast<AddStudentPage*>(top())) && form->isEdit());
         QCOMPARE(form->field(F::FirstName)->text(), QStringLiteral("جود"));
+        // The photo the server keeps is shown, and is not taken for a new one.
+        QTRY_VERIFY(form->photoSquare()->hasPhoto());
+        QCOMPARE(form->imageFile(), QString());
         shoot("10-edit-student");
         QLineEdit* first = form->field(F::FirstName)->lineEdit();
         first->selectAll();
         typeText(first, QStringLiteral("جودي"));
         form->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(toastsShown().contains(QStringLiteral("تم تحديث البيانات!")), 15000);
+        // Back on the profile it came from, which shows the saved record;
+        // the list under it has the new name too.
+        QTRY_COMPARE(top(), static_cast<QWidget*>(profile));
+        QTRY_COMPARE(profile->student().firstName, QStringLiteral("جودي"));
+        QCOMPARE(profile->student().id, registered.id);
+        QTest::mouseClick(profile->backButton(), Qt::LeftButton);
         QTRY_VERIFY(studentsPage());
         QTRY_VERIFY_WITH_TIMEOUT(model()->studentCount() == 1
                                      && model()->itemAt(0)->student.firstName == QStringLiteral("جودي"),

@@ -159,4 +159,3 @@ inline QList<std::pair<const char*, Student>> all()
 
 } // namespace AwkwardStudents
 
-Q_DECLARE_METATYPE(Student)

@@ -4,6 +4,7 @@
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QImage>
 #include <QImageReader>
@@ -19,6 +20,18 @@ QString folder()
     const QString path = QDir(base).filePath(QStringLiteral("student_photos"));
     QDir().mkpath(path);
     return path;
+}
+
+bool isOwnPhoto(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString resolved = file.canonicalFilePath(); // empty when missing
+    if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
+        return false;
+    const QString own = QFileInfo(folder()).canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(resolved).absolutePath() == own;
 }
 
 QString reduce(const QString& source, const QString& targetFolder)

@@ -14,6 +14,12 @@ constexpr int jpegQuality = 50;
 // The folder the reduced photos go to (created when missing).
 QString folder();
 
+// Whether `path` names a photo this program made: a file directly inside
+// folder(), symbolic links and ".." resolved. Only such files are ever read
+// for an upload: a path that came with a student's record (from the server
+// or the cache) may name any file on the machine.
+bool isOwnPhoto(const QString& path);
+
 // Reads the image at `source`, reduces it and writes it as a new JPEG file
 // in `targetFolder`. The new file's path, or "" when `source` is not a
 // readable image or the file cannot be written. Blocking: call it on a

@@ -23,15 +23,15 @@ public:
     {
         co_return fail(ServerFailure("unused"));
     }
-    QCoro::Task<Result<Unit>> addStudent(Student student) override
+    QCoro::Task<Result<Student>> addStudent(Student student) override
     {
         calls.append("add " + student.id);
-        co_return co_await _answer();
+        co_return co_await _answer(student);
     }
-    QCoro::Task<Result<Unit>> updateStudent(Student student) override
+    QCoro::Task<Result<Student>> updateStudent(Student student) override
     {
         calls.append("update " + student.id);
-        co_return co_await _answer();
+        co_return co_await _answer(student);
     }
 
 Q_SIGNALS:
@@ -39,12 +39,12 @@ Q_SIGNALS:
     void answered(const QString& error);
 
 private:
-    QCoro::Task<Result<Unit>> _answer()
+    QCoro::Task<Result<Student>> _answer(Student student)
     {
         const QString error = co_await qCoro(this, &AnsweringRepository::answered);
         if (!error.isEmpty())
             co_return fail(ServerFailure(error));
-        co_return Unit{};
+        co_return student;
     }
 };
 

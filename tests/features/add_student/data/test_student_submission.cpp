@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         const Student s = newStudent(QStringLiteral("سلمى"));
         QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
-        const Result<Unit> result = runTask(m_repository->addStudent(s));
+        const Result<Student> result = runTask(m_repository->addStudent(s));
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
         QCOMPARE(versionTold.size(), 1);
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         s.localImagePath = writePhoto(fileName, qPrintable(format));
         QVERIFY(!s.localImagePath->isEmpty());
 
-        const Result<Unit> result = runTask(m_repository->addStudent(s));
+        const Result<Student> result = runTask(m_repository->addStudent(s));
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
         const RecordedRequest sent = lastRequest();
         QVERIFY(QString::fromStdString(sent.header("content-type")).startsWith("multipart/form-data"));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         if (!photoPath.isEmpty())
             s.localImagePath = photoPath;
         QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
-        const Result<Unit> result = runTask(m_repository->updateStudent(s));
+        const Result<Student> result = runTask(m_repository->updateStudent(s));
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
         QCOMPARE(versionTold.size(), 1);
 
@@ -319,12 +319,12 @@ private Q_SLOTS:
     {
         const Student s = newStudent(QStringLiteral("نور"));
         m_lostAnswers = 1;
-        const Result<Unit> first = runTask(m_repository->addStudent(s));
+        const Result<Student> first = runTask(m_repository->addStudent(s));
         QVERIFY(!first.has_value());
         QCOMPARE(onServer(s).size(), qsizetype(1)); // registered all the same
         QVERIFY(!cached(s.id));                    // nothing cached on a failure
 
-        const Result<Unit> again = runTask(m_repository->addStudent(s));
+        const Result<Student> again = runTask(m_repository->addStudent(s));
         QVERIFY2(again.has_value(), qPrintable(again ? QString() : again.error().message));
         QCOMPARE(onServer(s).size(), qsizetype(1));
         QVERIFY(cached(s.id));
@@ -355,7 +355,7 @@ private Q_SLOTS:
                 m_changes);
         }
         QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
-        const Result<Unit> result = runTask(repository->addStudent(s));
+        const Result<Student> result = runTask(repository->addStudent(s));
         QVERIFY(!result.has_value());
         QCOMPARE(result.error().message, message);
         QCOMPARE(versionTold.size(), 0);
@@ -372,7 +372,7 @@ private Q_SLOTS:
         const Student s = newStudent(QStringLiteral("يوسف"));
         QSignalSpy versionTold(m_changes.get(), &DataChanges::anythingChanged);
         DatabaseHelper::failStatement(1);
-        const Result<Unit> result = runTask(m_repository->addStudent(s));
+        const Result<Student> result = runTask(m_repository->addStudent(s));
         DatabaseHelper::failStatement(0);
         QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
         QCOMPARE(versionTold.size(), 1);
@@ -432,7 +432,7 @@ private Q_SLOTS:
         const Student sent = form.build();
         QCOMPARE(sent, stored);
         relayPath("/api/students/" + s.id.toStdString());
-        const Result<Unit> saved = runTask(m_repository->updateStudent(sent));
+        const Result<Student> saved = runTask(m_repository->updateStudent(sent));
         QVERIFY2(saved.has_value(), qPrintable(saved ? QString() : saved.error().message));
         QCOMPARE(studentAnswer(s.id), before);
     }

@@ -260,6 +260,20 @@ private Q_SLOTS:
             << true << QStringList{"DiscountReason=", "Discount=20"} << "" << QStringList{"DiscountReason:مطلوب"};
         QTest::newRow("edit, to the bus without fees")
             << true << QStringList{"transport=walk", "transport=bus"} << "" << QStringList{"TransportFees:مطلوب"};
+        QTest::newRow("new, a birth date typed the other way round")
+            << false << with({"BirthDate=7/3/2015"}) << "" << QStringList{};
+        QTest::newRow("new, a birth date that is no day")
+            << false << with({"BirthDate=2015/02/30"}) << "" << QStringList{"BirthDate:اكتب التاريخ هكذا: 2015/03/07"};
+        QTest::newRow("new, a birth date cut short")
+            << false << with({"BirthDate=2015"}) << "" << QStringList{"BirthDate:اكتب التاريخ هكذا: 2015/03/07"};
+        QTest::newRow("new, a birth date before 1990")
+            << false << with({"BirthDate=1989/12/31"}) << ""
+            << QStringList{"BirthDate:تاريخ الميلاد يجب أن يكون بين 1990/01/01 واليوم"};
+        QTest::newRow("new, a birth date in the future")
+            << false << with({"BirthDate=2999/01/01"}) << ""
+            << QStringList{"BirthDate:تاريخ الميلاد يجب أن يكون بين 1990/01/01 واليوم"};
+        QTest::newRow("edit, a birth date typed badly") << true << QStringList{"BirthDate=2015/3"} << ""
+                                                         << QStringList{"BirthDate:اكتب التاريخ هكذا: 2015/03/07"};
         QTest::newRow("edit, a stage without grades empties grade and section")
             << true << QStringList{"pick:Stage=7"} << "" << QStringList{"Grade:مطلوب", "Section:مطلوب"};
     }
@@ -406,6 +420,40 @@ private Q_SLOTS:
         form.reloadLists();
         QCOMPARE(form.selected(L::Sector), std::optional<QString>("8"));
         QCOMPARE(form.selected(L::Stage), std::optional<QString>("3"));
+    }
+
+    // A birth date as clerks write it, and how it is saved.
+    void readBirthDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // "" when it names no day
+        QTest::newRow("as shown") << "2015/03/07" << "2015/03/07";
+        QTest::newRow("one-digit month and day") << "2015/3/7" << "2015/03/07";
+        QTest::newRow("dashes") << "2015-03-07" << "2015/03/07";
+        QTest::newRow("day first") << "07/03/2015" << "2015/03/07";
+        QTest::newRow("day first, short") << "7-3-2015" << "2015/03/07";
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("٢٠١٥/٠٣/٠٧") << "2015/03/07";
+        QTest::newRow("blanks around") << "  2015/03/07 " << "2015/03/07";
+        QTest::newRow("leap day") << "2016/02/29" << "2016/02/29";
+        QTest::newRow("no leap day") << "2015/02/29" << "";
+        QTest::newRow("month 13") << "2015/13/01" << "";
+        QTest::newRow("two-digit year") << "7/3/15" << "";
+        QTest::newRow("year only") << "2015" << "";
+        QTest::newRow("letters") << "امس" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void readBirthDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        const std::optional<QDate> date = StudentForm::readBirthDate(typed);
+        QCOMPARE(date ? StudentForm::birthDateText(*date) : QString(), saved);
+        if (saved.isEmpty())
+            return;
+        // What is saved is the date in its one written form.
+        StudentForm form([] { return SystemLists{}; }, std::nullopt, "new-id");
+        form.setText(F::BirthDate, typed);
+        QCOMPARE(form.build().birthDate, std::optional<QString>(saved));
     }
 
     void parseNumber_data()

@@ -28,6 +28,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoroSignal>
@@ -64,22 +71,22 @@ public:
     }
     QCoro::Task<Result<Unit>> deleteStudent(QString) override { co_return Unit{}; }
     QCoro::Task<Result<Unit>> updatePayment(QString, QString, double, QString) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> addStudent(Student student) override
+    QCoro::Task<Result<Student>> addStudent(Student student) override
     {
         added.append(student);
-        co_return _outcome();
+        co_return _outcome(student);
     }
-    QCoro::Task<Result<Unit>> updateStudent(Student student) override
+    QCoro::Task<Result<Student>> updateStudent(Student student) override
     {
         updated.append(student);
-        co_return _outcome();
+        co_return _outcome(student);
     }
 
 private:
-    Result<Unit> _outcome() const
+    Result<Student> _outcome(const Student& student) const
     {
         if (failWith.isEmpty())
-            return Unit{};
+            return student;
         return fail(ServerFailure(failWith));
     }
 };
@@ -515,14 +522,173 @@ private Q_SLOTS:
         dialog->chooseButton()->click();
         QTRY_COMPARE(page->field(F::BirthDate)->text(), QString("2015/03/07"));
 
-        // Cancelling leaves the date as it was.
+        // A click on a date places the cursor; F4 opens the calendar on the
+        // date shown. Cancelling leaves the date as it was.
         QTRY_VERIFY(page->findChildren<BirthDateDialog*>().isEmpty());
         QTest::mouseClick(page->field(F::BirthDate)->lineEdit(), Qt::LeftButton);
+        QTest::qWait(20);
+        QVERIFY(page->findChildren<BirthDateDialog*>().isEmpty());
+        QTest::keyClick(page->field(F::BirthDate)->lineEdit(), Qt::Key_F4);
         QTRY_VERIFY((dialog = page->findChild<BirthDateDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->selectedDate(), QDate(2015, 3, 7));
         dialog->calendar()->setSelectedDate(QDate(2010, 1, 1));
         dialog->reject();
         QTest::qWait(50);
         QCOMPARE(page->field(F::BirthDate)->text(), QString("2015/03/07"));
+    }
+
+    // In the calendar, a year typed and Enter move the calendar to that year
+    // and keep it open (it used to close with today's date); Enter on a day
+    // then picks it.
+    void enterInTheCalendarsYearKeepsItOpen()
+    {
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        QTest::mouseClick(page->field(F::BirthDate)->lineEdit(), Qt::LeftButton);
+        BirthDateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<BirthDateDialog*>()) && dialog->isVisible());
+        auto* yearButton = dialog->calendar()->findChild<QToolButton*>("qt_calendar_yearbutton");
+        QVERIFY(yearButton);
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        auto* yearEdit = dialog->calendar()->findChild<QSpinBox*>("qt_calendar_yearedit");
+        QVERIFY(yearEdit);
+        QTRY_VERIFY(yearEdit->isVisible());
+        yearEdit->selectAll();
+        QTest::keyClicks(yearEdit, "2012");
+        QTest::keyClick(yearEdit, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->calendar()->yearShown(), 2012);
+        QCOMPARE(dialog->selectedDate().year(), 2012); // the selection follows the page
+        QCOMPARE(page->field(F::BirthDate)->text(), QString());
+        auto* days = dialog->calendar()->findChild<QTableView*>("qt_calendar_calendarview");
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_VERIFY(page->field(F::BirthDate)->text().startsWith("2012/"));
+    }
+
+    // The birth date can be typed in any usual written form; it is saved in
+    // the one the calendar writes, and what names no day is refused under
+    // the field. Only digits and separators can be typed.
+    void typedBirthDate()
+    {
+        storeFullLists();
+        auto shown = show();
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        QLineEdit* birth = page->field(F::BirthDate)->lineEdit();
+        birth->clear();
+        birth->setFocus();
+        QTest::keyClicks(birth, "2015/02/30x");
+        QCOMPARE(birth->text(), QString("2015/02/30"));
+        page->submitButton()->click();
+        QCOMPARE(page->field(F::BirthDate)->errorText(), QString("اكتب التاريخ هكذا: 2015/03/07"));
+        QVERIFY(m_repository->added.isEmpty());
+        birth->clear();
+        QTest::keyClicks(birth, "7/3/2015");
+        QTest::keyClick(birth, Qt::Key_Return); // on to the next field, no calendar
+        QVERIFY(page->findChildren<BirthDateDialog*>().isEmpty());
+        page->submitButton()->click();
+        QTRY_COMPARE(m_repository->added.size(), 1);
+        QCOMPARE(m_repository->added.first().birthDate, std::optional<QString>("2015/03/07"));
+    }
+
+    // Submitted from the bottom of a long form, the first field in error is
+    // scrolled into view with its message (it used to get the focus unseen).
+    void firstErrorIsScrolledIntoView()
+    {
+        storeFullLists();
+        auto shown = show(std::nullopt, 400);
+        shown.navigator->resize(400, 600);
+        AddStudentPage* page = shown.page;
+        fillValid(page);
+        page->field(F::FatherPhone)->setText("0944");
+        auto* scroll = page->findChild<QScrollArea*>("addStudentScroll");
+        QVERIFY(scroll);
+        QLineEdit* last = page->field(F::Discount)->lineEdit();
+        QApplication::setActiveWindow(shown.navigator.get());
+        last->setFocus();
+        QTRY_VERIFY(last->hasFocus());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const auto inView = [scroll](QWidget* widget) {
+            const QRect shownRect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return scroll->viewport()->rect().contains(shownRect);
+        };
+        QVERIFY(!inView(page->field(F::FatherPhone)));
+        QTest::keyClick(last, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(page->field(F::FatherPhone)->errorText(), QString("يجب أن يكون 10 أرقام"));
+        QVERIFY(page->field(F::FatherPhone)->lineEdit()->hasFocus());
+        QTRY_VERIFY(inView(page->field(F::FatherPhone)));
+        QVERIFY(m_repository->added.isEmpty());
+    }
+
+    // A photo path in the edited record is used (and so uploaded with the
+    // save) only when it is one of the program's own reduced photos; a path
+    // from the server or an old cache may name any file on the machine.
+    void editedPhotoOnlyFromTheOwnFolder_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("in the photo folder") << "own" << true;
+        QTest::newRow("elsewhere on the machine") << "elsewhere" << false;
+        QTest::newRow("out of the folder through ..") << "dotdot" << false;
+        QTest::newRow("a link in the folder to a file elsewhere") << "link" << false;
+        QTest::newRow("a file that does not exist") << "missing" << false;
+    }
+    void editedPhotoOnlyFromTheOwnFolder()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, used);
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString own = QDir(PhotoFiles::folder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg");
+        const QString elsewhere = m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg");
+        QVERIFY(image.save(own));
+        QVERIFY(image.save(elsewhere));
+        QString path = own;
+        if (where == "elsewhere")
+            path = elsewhere;
+        else if (where == "dotdot")
+            path = PhotoFiles::folder() + "/../../" + QFileInfo(elsewhere).fileName(); // the file elsewhere
+        else if (where == "missing")
+            path = PhotoFiles::folder() + "/missing.jpg";
+        else if (where == "link") {
+            path = QDir(PhotoFiles::folder()).filePath("link.jpg");
+            QFile::remove(path);
+            QVERIFY(QFile::link(elsewhere, path));
+        }
+        QVERIFY(where == "missing" || QFileInfo(path).isFile());
+
+        Student student = editedStudent();
+        student.localImagePath = path;
+        auto shown = show(student);
+        QCOMPARE(shown.page->imageFile(), used ? path : QString());
+        QCOMPARE(shown.page->photoSquare()->hasPhoto(), used);
+        shown.page->field(F::FirstName)->setText("ليلى المعدلة");
+        shown.page->submitButton()->click();
+        QTRY_COMPARE(m_repository->updated.size(), 1);
+        QCOMPARE(m_repository->updated.first().localImagePath, used ? std::optional<QString>(path) : std::nullopt);
+    }
+
+    // The edit form shows the student's photo as the server keeps it
+    // without taking it for a new one; a photo chosen afterwards replaces it.
+    void editShowsTheStoredPhoto()
+    {
+        Student student = editedStudent();
+        student.photoUrl = "/api/students/photo/700?v=1";
+        auto shown = show(student);
+        QVERIFY(!shown.page->photoSquare()->hasPhoto());
+        QImage stored(64, 64, QImage::Format_RGB32);
+        stored.fill(Qt::darkMagenta);
+        shown.page->showStoredPhoto(stored);
+        QVERIFY(shown.page->photoSquare()->hasPhoto());
+        QCOMPARE(shown.page->imageFile(), QString());
+        const QImage drawn = shown.page->photoSquare()->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.rect().center()), QColor(Qt::darkMagenta));
+        shown.page->submitButton()->click();
+        QTRY_COMPARE(m_repository->updated.size(), 1);
+        QCOMPARE(m_repository->updated.first().localImagePath, std::nullopt); // nothing uploaded again
     }
 
     // The student handed over, and the id of a new registration: one per

@@ -50,8 +50,8 @@ public:
     }
 
     // Registration is tried by the registration form's own tests.
-    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return fail(ServerFailure("unused")); }
-    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return fail(ServerFailure("unused")); }
+    QCoro::Task<Result<Student>> addStudent(Student) override { co_return fail(ServerFailure("unused")); }
+    QCoro::Task<Result<Student>> updateStudent(Student) override { co_return fail(ServerFailure("unused")); }
 
     // Answers call `index` (a list call with a page or a failure).
     void answer(qsizetype index, Result<StudentsData> page)

@@ -10,7 +10,6 @@
 
 using Json = nlohmann::ordered_json;
 
-Q_DECLARE_METATYPE(Student)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {

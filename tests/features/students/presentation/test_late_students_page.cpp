@@ -87,8 +87,8 @@ public:
         co_return Unit{};
     }
     // Registration is tried by the registration form's own tests.
-    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Student>> addStudent(Student student) override { co_return student; }
+    QCoro::Task<Result<Student>> updateStudent(Student student) override { co_return student; }
     QCoro::Task<Result<Unit>> updatePayment(QString, QString, double, QString) override { co_return Unit{}; }
 
     void release()

@@ -6,6 +6,8 @@
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
+#include "shared/widgets/custom_button.h"
+#include "shared/widgets/custom_text_field.h"
 #include "features/statement/presentation/pages/statement_preview_page.h"
 #include "features/installments/presentation/widgets/receipt_dialog.h"
 #include "features/students/domain/entities/payment_entry.h"
@@ -75,8 +77,8 @@ public:
     ErrorCode refusalCode = ErrorCode::validation; // what a refused correction says went wrong
 
     // Registration is tried by the registration form's own tests.
-    QCoro::Task<Result<Unit>> addStudent(Student) override { co_return Unit{}; }
-    QCoro::Task<Result<Unit>> updateStudent(Student) override { co_return Unit{}; }
+    QCoro::Task<Result<Student>> addStudent(Student student) override { co_return student; }
+    QCoro::Task<Result<Student>> updateStudent(Student student) override { co_return student; }
 
 Q_SIGNALS:
     // Answers the waiting correction: "" succeeds, any other text fails with it.
@@ -652,18 +654,40 @@ private Q_SLOTS:
         QCOMPARE(shown.navigator->depth(), confirm ? 1 : 2);
     }
 
-    void editThenReloadAndClose()
+    // The edit form opens over the profile and comes back to it: saved, the
+    // profile shows the student as saved; closed unsaved, nothing changed.
+    void editComesBackToTheProfile()
     {
         auto shown = show(sampleStudent());
         QPointer<StudentDetailPage> page = shown.page;
         QTest::mouseClick(shown.page->editButton(), Qt::LeftButton);
         QCOMPARE(shown.navigator->depth(), 3);
         QCOMPARE(shown.navigator->top()->objectName(), QString("editStudentPage"));
-        const int asked = m_repository->listRequests;
         shown.navigator->pop();
-        QTRY_COMPARE(m_repository->listRequests, asked + 1); // the default fetch
-        QTRY_COMPARE(shown.navigator->depth(), 1);
-        QTRY_VERIFY(!page);
+        QTRY_COMPARE(shown.navigator->depth(), 2);
+        QCOMPARE(shown.navigator->top(), page.data());
+        QCOMPARE(page->student(), sampleStudent());
+
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        auto* form = qobject_cast<AddStudentPage*>(shown.navigator->top());
+        QVERIFY(form);
+        form->field(AddStudentPage::Field::FirstName)->setText("ليلى المعدلة");
+        form->submitButton()->click();
+        QTRY_COMPARE(shown.navigator->depth(), 2);
+        QVERIFY(page);
+        QCOMPARE(shown.navigator->top(), page.data());
+        QTRY_COMPARE(page->student().firstName, QString("ليلى المعدلة"));
+        bool nameShown = false;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            nameShown = nameShown || (label->isVisible() && label->text().startsWith("ليلى المعدلة"));
+        QVERIFY(nameShown);
+        // The rebuilt profile still works: its buttons act on the new record.
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        form = qobject_cast<AddStudentPage*>(shown.navigator->top());
+        QVERIFY(form);
+        QCOMPARE(form->field(AddStudentPage::Field::FirstName)->text(), QString("ليلى المعدلة"));
+        shown.navigator->pop();
+        QTRY_COMPARE(shown.navigator->top(), page.data());
     }
 
     void statementOpensOverTheProfile()

@@ -21,12 +21,12 @@ QCoro::Task<> AddStudentBloc::_onSubmitStudentForm(SubmitStudentForm event)
 {
     emitState(AddStudentLoading{});
     qCDebug(lcStudents).noquote() << "🚀 إرسال بيانات الطالب للسيرفر: " + event.student.firstName;
-    QCoro::Task<Result<Unit>> request = event.isEdit ? m_repository->updateStudent(event.student)
+    QCoro::Task<Result<Student>> request = event.isEdit ? m_repository->updateStudent(event.student)
                                                      : m_repository->addStudent(event.student);
-    const Result<Unit> result = co_await std::move(request);
+    const Result<Student> result = co_await std::move(request);
     if (result) {
         qCDebug(lcStudents).noquote() << "✅ تمت العملية بنجاح";
-        emitState(AddStudentSuccess{});
+        emitState(AddStudentSuccess{*result});
     } else {
         qCDebug(lcStudents).noquote() << "❌ فشلت العملية: " + result.error().message;
         emitState(AddStudentError{result.error().message});

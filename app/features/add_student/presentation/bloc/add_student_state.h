@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/students/domain/entities/student.h"
+
 #include <QString>
 
 #include <variant>
@@ -16,6 +18,7 @@ struct AddStudentLoading {
 
 // The server accepted the student.
 struct AddStudentSuccess {
+    Student saved; // as the server answered
     bool operator==(const AddStudentSuccess&) const = default;
 };
 

@@ -1,9 +1,12 @@
 #include "features/add_student/presentation/model/student_form.h"
 
+#include "core/utils/clock.h"
+
 #include "features/add_student/presentation/model/phone_numbers.h"
 #include "features/system_lists/domain/entities/system_list_fallbacks.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <type_traits>
@@ -15,6 +18,8 @@ namespace {
 
 const QString requiredMessage = QStringLiteral("مطلوب");
 const QString noPhoneMessage = QStringLiteral("الرجاء إدخال رقم هاتف واحد على الأقل");
+const QString unreadableDateMessage = QStringLiteral("اكتب التاريخ هكذا: 2015/03/07");
+const QString dateOutOfRangeMessage = QStringLiteral("تاريخ الميلاد يجب أن يكون بين 1990/01/01 واليوم");
 
 // Western digits whatever the system locale is.
 QLocale numberLocale()
@@ -335,6 +340,8 @@ StudentForm::Check StudentForm::check() const
                 error = requiredMessage;
             else if (isPhone(*field))
                 error = PhoneNumbers::error(text(*field));
+            else if (*field == Field::BirthDate)
+                error = _birthDateError(text(*field));
             if (error)
                 result.fieldErrors.insert(*field, *error);
         } else {
@@ -368,8 +375,10 @@ Student StudentForm::build() const
         s.lastName = text(Field::LastName).trimmed();
     if (changedText(Field::MotherName))
         s.motherName = optionalText(text(Field::MotherName));
-    if (changedText(Field::BirthDate))
-        s.birthDate = text(Field::BirthDate);
+    if (changedText(Field::BirthDate)) {
+        const std::optional<QDate> date = readBirthDate(text(Field::BirthDate));
+        s.birthDate = date ? birthDateText(*date) : text(Field::BirthDate);
+    }
     if (changedText(Field::Teacher))
         s.teacher = optionalText(text(Field::Teacher));
     if (changedText(Field::DiscountReason))
@@ -444,4 +453,41 @@ double StudentForm::parseNumber(const QString& text)
     bool ok = false;
     const double value = cleaned.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::optional<QDate> StudentForm::readBirthDate(const QString& text)
+{
+    QString western;
+    for (const QChar c : text.trimmed()) {
+        const int digit = c.digitValue(); // Arabic-Indic digits too
+        western += digit >= 0 ? QChar(u'0' + digit) : c;
+    }
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})$"));
+    static const QRegularExpression yearLast(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})$"));
+    QDate date;
+    if (const auto match = yearFirst.match(western); match.hasMatch())
+        date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    else if (const auto late = yearLast.match(western); late.hasMatch())
+        date = QDate(late.captured(3).toInt(), late.captured(2).toInt(), late.captured(1).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QString StudentForm::birthDateText(const QDate& date)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> StudentForm::_birthDateError(const QString& text)
+{
+    const std::optional<QDate> date = readBirthDate(text);
+    if (!date)
+        return unreadableDateMessage;
+    if (*date < firstBirthDate || *date > Clock::today())
+        return dateOutOfRangeMessage;
+    return std::nullopt;
 }

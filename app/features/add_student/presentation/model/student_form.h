@@ -4,6 +4,7 @@
 #include "features/system_lists/domain/entities/system_lists.h"
 #include "shared/widgets/form_choice.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -112,6 +113,15 @@ public:
     // read, a real number; 0 when empty or unreadable.
     static double parseNumber(const QString& text);
 
+    // The earliest birth date the form takes (the latest is today).
+    static inline const QDate firstBirthDate{1990, 1, 1};
+    // A birth date as a clerk writes it: year first ("2015/3/7",
+    // "2015-03-07") or last ("7/3/2015"), Arabic-Indic digits read, blanks
+    // around ignored; nothing when it names no real day.
+    static std::optional<QDate> readBirthDate(const QString& text);
+    // "2015/03/07": the form a birth date is shown and saved in.
+    static QString birthDateText(const QDate& date);
+
 private:
     void _loadLists(bool opening);
     void _updateGrades();
@@ -127,6 +137,7 @@ private:
     QList<FormChoice> _withOwn(List list, QList<FormChoice> base) const;
     std::optional<QString> _choiceName(List list, const std::optional<QString>& key) const;
     bool _judged(Field field) const;
+    static std::optional<QString> _birthDateError(const QString& text);
     bool _judged(List list) const;
 
     ListsSource m_lists;

@@ -33,10 +33,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QUuid>
@@ -108,7 +110,7 @@ AddStudentPage::AddStudentPage(std::shared_ptr<SystemListsRepository> lists, std
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("addStudentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -147,7 +149,9 @@ AddStudentPage::AddStudentPage(std::shared_ptr<SystemListsRepository> lists, std
     // Opening: the form's texts and choices (the edited student's, as stored).
     _showForm();
     const std::optional<Student>& edited = m_form.edited();
-    if (edited && edited->localImagePath && QFileInfo(*edited->localImagePath).isFile()) {
+    // A photo path in the record is taken only when it is one of this
+    // program's own photos: it is uploaded with the next save.
+    if (edited && edited->localImagePath && PhotoFiles::isOwnPhoto(*edited->localImagePath)) {
         m_form.setImageFile(*edited->localImagePath);
         m_photo->setPhoto(*edited->localImagePath);
     }
@@ -217,17 +221,25 @@ FormSection* AddStudentPage::_buildPersonalSection()
     body->addWidget(_input(Field::MotherName, QStringLiteral("اسم الأم ونسبتها *"), QStringLiteral("اسم الأم الكامل")));
 
     CustomTextField* birth = _input(Field::BirthDate, QStringLiteral("تاريخ الميلاد *"), QStringLiteral("YYYY/MM/DD"));
-    birth->lineEdit()->setReadOnly(true);
+    // Typed ("2015/03/07", read on submitting) or picked in the calendar:
+    // its icon, F4 or Alt+Down, or a click or Enter while the field is
+    // empty (a click on a date places the cursor in it).
     birth->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     birth->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    birth->lineEdit()->setCursor(Qt::PointingHandCursor);
+    birth->lineEdit()->setMaxLength(10);
+    birth->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}/-]{0,10}")), birth->lineEdit()));
     auto* calendar = new QAction(AppIcons::icon(AppIcon::Calendar, AppColors::primary), QStringLiteral("التقويم"),
                                  birth->lineEdit());
     birth->lineEdit()->addAction(calendar, QLineEdit::TrailingPosition);
     connect(calendar, &QAction::triggered, this, [this] { _selectDate(); });
-    // A click or Enter/Space on the read-only field opens the calendar.
     birth->lineEdit()->installEventFilter(this);
-    birth->setOnSubmitted([this](const QString&) { _selectDate(); });
+    birth->setOnSubmitted([this](const QString& typed) {
+        if (typed.trimmed().isEmpty())
+            _selectDate();
+        else
+            focusNextChild();
+    });
     body->addLayout(pair(birth, _dropdownMap(List::Sector, QStringLiteral("القطاع/الحي *"))));
     body->addWidget(_dropdownMap(List::Health, QStringLiteral("الوضع الصحي *")));
 
@@ -327,9 +339,17 @@ void AddStudentPage::_buildKeys()
 
 bool AddStudentPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field(Field::BirthDate)->lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == field(Field::BirthDate)->lineEdit() && event->type() == QEvent::MouseButtonRelease
+        && field(Field::BirthDate)->text().trimmed().isEmpty()) {
         _selectDate();
         return true;
+    }
+    if (watched == field(Field::BirthDate)->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+            _selectDate();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -403,6 +423,12 @@ QCoro::Task<> AddStudentPage::_pickImage(bool camera)
     co_await self->_useImage(*path);
 }
 
+void AddStudentPage::showStoredPhoto(const QImage& image)
+{
+    if (m_form.imageFile().isEmpty() && !image.isNull())
+        m_photo->setStoredPhoto(image);
+}
+
 QCoro::Task<> AddStudentPage::_useImage(QString path)
 {
     QPointer<AddStudentPage> self(this);
@@ -428,7 +454,8 @@ QCoro::Task<> AddStudentPage::_selectDate()
     QPointer<AddStudentPage> self(this);
     // Deleted here once answered (not on close: the answer is read after
     // the wait resumes); with the page it goes too.
-    auto* dialog = new BirthDateDialog(this);
+    // The calendar opens on the date typed so far, else on today.
+    auto* dialog = new BirthDateDialog(StudentForm::readBirthDate(field(Field::BirthDate)->text()), this);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<BirthDateDialog> guard(dialog);
     const int result = co_await awaitDialog(dialog);
@@ -436,7 +463,7 @@ QCoro::Task<> AddStudentPage::_selectDate()
         co_return;
     guard->deleteLater();
     if (result == QDialog::Accepted)
-        field(Field::BirthDate)->setText(BirthDateDialog::formatDate(guard->selectedDate()));
+        field(Field::BirthDate)->setText(StudentForm::birthDateText(guard->selectedDate()));
 }
 
 QCoro::Task<> AddStudentPage::_openListsAdministration()
@@ -472,7 +499,11 @@ void AddStudentPage::_submit()
     if (check.firstInvalid) {
         const auto widgetOf = Overloaded{[this](Field which) -> QWidget* { return field(which); },
                                          [this](List which) -> QWidget* { return dropdown(which); }};
-        std::visit(widgetOf, *check.firstInvalid)->setFocus(Qt::OtherFocusReason);
+        QWidget* invalid = std::visit(widgetOf, *check.firstInvalid);
+        invalid->setFocus(Qt::OtherFocusReason);
+        // Submitted from further down (Ctrl+S, Enter in the last field): the
+        // field and its message are brought into view.
+        m_scroll->ensureWidgetVisible(invalid, 0, 48);
         return;
     }
     m_bloc->add(SubmitStudentForm{m_form.build(), isEdit()});
@@ -482,10 +513,11 @@ void AddStudentPage::_onState()
 {
     const AddStudentState& state = m_bloc->state();
     m_submit->setLoading(std::holds_alternative<AddStudentLoading>(state));
-    if (std::holds_alternative<AddStudentSuccess>(state)) {
+    if (const auto* success = std::get_if<AddStudentSuccess>(&state)) {
         showAppNotification(this, isEdit() ? QStringLiteral("تم تحديث البيانات!") : QStringLiteral("تم حفظ الطالب بنجاح!"),
                             AppNotificationType::success);
-        _close();
+        // The page that opened the form gets the saved record.
+        _close(QVariant::fromValue(success->saved));
     } else if (const auto* error = std::get_if<AddStudentError>(&state)) {
         showAppNotification(this, error->message, AppNotificationType::error);
     }
@@ -522,13 +554,13 @@ void AddStudentPage::_applyWindowClass()
     m_grid->setColumnStretch(1, desktop ? 1 : 0);
 }
 
-void AddStudentPage::_close()
+void AddStudentPage::_close(const QVariant& result)
 {
     if (m_closing)
         return;
     m_closing = true;
     if (auto* navigator = qobject_cast<Navigator*>(parentWidget()))
-        navigator->remove(this);
+        navigator->remove(this, result);
     else
         close();
 }

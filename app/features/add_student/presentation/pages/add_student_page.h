@@ -7,6 +7,7 @@
 #include "shared/widgets/form_dropdown.h"
 
 #include <QCoroTask>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class AddStudentBloc;
 class AppHeader;
 class AppHeaderButton;
@@ -73,6 +75,9 @@ public:
     bool hasDiscount() const { return m_form.hasDiscount(); }
     const AddStudentState& blocState() const;
     QString imageFile() const { return m_form.imageFile(); }
+    // The edited student's photo as the server keeps it, shown while no
+    // other photo was chosen; it is not sent again (the server keeps it).
+    void showStoredPhoto(const QImage& image);
     // What the selections hold: the chosen entry's id as text (nothing:
     // nothing selected).
     std::optional<QString> selected(List list) const { return m_form.selected(list); }
@@ -114,10 +119,12 @@ private:
     QCoro::Task<> _openListsAdministration();
     void _onState();
     void _applyWindowClass();
-    void _close();
+    // Leaves the page; `result` goes to whoever awaits it (the saved student).
+    void _close(const QVariant& result = {});
 
     std::shared_ptr<SystemListsRepository> m_lists;
     StudentForm m_form;
+    QScrollArea* m_scroll = nullptr;
     std::shared_ptr<AddStudentBloc> m_bloc;
 
     QMap<Field, CustomTextField*> m_fields;

@@ -6,12 +6,16 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,12 +25,28 @@ class WesternDigitsCalendar : public QCalendarWidget {
 public:
     explicit WesternDigitsCalendar(QWidget* parent) : QCalendarWidget(parent)
     {
-        connect(this, &QCalendarWidget::currentPageChanged, this, [this](int year, int) { _showYear(year); });
+        connect(this, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+            _showYear(year);
+            _followPage(year, month);
+        });
     }
     void _showYear(int year)
     {
         if (auto* button = findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton")))
             button->setText(QString::number(year));
+    }
+
+    // Another month or year shown (typed in the year editor, or the arrows):
+    // the selection moves to the same day there, so that Enter or "اختيار"
+    // picks a day of the page in view, not the day selected before.
+    void _followPage(int year, int month)
+    {
+        const QDate selected = selectedDate();
+        if (!selected.isValid() || (selected.year() == year && selected.month() == month))
+            return;
+        const QDate first(year, month, 1);
+        const QDate moved(year, month, std::min(selected.day(), first.daysInMonth()));
+        setSelectedDate(std::clamp(moved, minimumDate(), maximumDate()));
     }
 
 protected:
@@ -50,7 +70,7 @@ protected:
 
 } // namespace
 
-BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
+BirthDateDialog::BirthDateDialog(std::optional<QDate> initial, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("birthDateDialog"));
     setWindowTitle(QStringLiteral("تاريخ الميلاد"));
@@ -67,8 +87,9 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
     m_calendar->setFirstDayOfWeek(Qt::Saturday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(firstDate, today);
-    m_calendar->setSelectedDate(today);
-    calendar->_showYear(today.year());
+    const QDate opening = initial && *initial >= firstDate && *initial <= today ? *initial : today;
+    m_calendar->setSelectedDate(opening);
+    calendar->_showYear(opening.year());
     m_calendar->setStyleSheet(
         QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
                        "QCalendarWidget QToolButton { color: white; background: transparent; font-weight: bold; }"
@@ -76,7 +97,8 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
             .arg(AppColors::primary.name()));
 
     m_choose = new QPushButton(QStringLiteral("اختيار"), this);
-    m_choose->setDefault(true);
+    // No default button: Enter in the calendar's year editor must not pick
+    // the day still selected; Enter on a day picks it (activated).
     m_choose->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 8px 20px;")
                                 .arg(AppColors::primary.name()));
     auto* cancel = new QPushButton(QStringLiteral("إلغاء"), this);
@@ -92,15 +114,27 @@ BirthDateDialog::BirthDateDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_calendar);
     layout->addLayout(buttons);
     m_calendar->setFocus();
+
+    // Enter in the year editor ends the year's editing and goes no further:
+    // passed on, it would pick the day still selected and close.
+    m_yearEdit = m_calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    if (m_yearEdit)
+        m_yearEdit->installEventFilter(this);
+}
+
+bool BirthDateDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_yearEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_yearEdit->interpretText();
+            Q_EMIT m_yearEdit->editingFinished();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 
 QDate BirthDateDialog::selectedDate() const { return m_calendar->selectedDate(); }
 
-QString BirthDateDialog::formatDate(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}

@@ -28,6 +28,13 @@ void PhotoSquare::setPhoto(const QString& path)
     update();
 }
 
+void PhotoSquare::setStoredPhoto(const QImage& image)
+{
+    m_path.clear();
+    m_photo = QPixmap::fromImage(image);
+    update();
+}
+
 void PhotoSquare::setSide(int side)
 {
     m_side = side;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPixmap>
 
 // The photo square of the student form: the chosen photo filling it, or a
@@ -15,6 +16,9 @@ public:
     // Shows the photo at `path` (an empty path, or an unreadable file,
     // shows the empty square).
     void setPhoto(const QString& path);
+    // Shows a photo that is not a file here (the student's photo on the
+    // server): photoPath() stays "".
+    void setStoredPhoto(const QImage& image);
     QString photoPath() const { return m_path; }
     bool hasPhoto() const { return !m_photo.isNull(); }
 

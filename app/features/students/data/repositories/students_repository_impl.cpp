@@ -131,17 +131,17 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentI
     co_return Unit{};
 }
 
-QCoro::Task<Result<Unit>> StudentsRepositoryImpl::addStudent(Student student)
+QCoro::Task<Result<Student>> StudentsRepositoryImpl::addStudent(Student student)
 {
     co_return co_await _save(m_remote->createStudent(student.toJson()));
 }
 
-QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updateStudent(Student student)
+QCoro::Task<Result<Student>> StudentsRepositoryImpl::updateStudent(Student student)
 {
     co_return co_await _save(m_remote->updateStudent(student.id, student.toJson()));
 }
 
-QCoro::Task<Result<Unit>> StudentsRepositoryImpl::_save(QCoro::Task<Student> request)
+QCoro::Task<Result<Student>> StudentsRepositoryImpl::_save(QCoro::Task<Student> request)
 {
     std::exception_ptr error;
     Student saved;
@@ -156,12 +156,12 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::_save(QCoro::Task<Student> req
     // only the offline copy, and the list reloads from the server anyway.
     const QString savedId = saved.id;
     try {
-        co_await m_local->upsertStudent(std::move(saved));
+        co_await m_local->upsertStudent(saved);
     } catch (const std::exception& cacheError) {
         qCWarning(lcStudents).noquote() << "⚠️ [Students] saved on the server; the cache row was not written:"
                                         << cacheError.what();
     }
     if (m_changes)
         Q_EMIT m_changes->studentSaved(savedId);
-    co_return Unit{};
+    co_return saved;
 }

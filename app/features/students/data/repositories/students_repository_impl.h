@@ -24,14 +24,14 @@ public:
     QCoro::Task<Result<Unit>> deleteStudent(QString id) override;
     QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount,
                                             QString requestKey) override;
-    QCoro::Task<Result<Unit>> addStudent(Student student) override;
-    QCoro::Task<Result<Unit>> updateStudent(Student student) override;
+    QCoro::Task<Result<Student>> addStudent(Student student) override;
+    QCoro::Task<Result<Student>> updateStudent(Student student) override;
 
 private:
     // Awaits a registration or an edit, caches the student the server
     // answered with (a failed cache write is logged only) and tells the
     // change.
-    QCoro::Task<Result<Unit>> _save(QCoro::Task<Student> request);
+    QCoro::Task<Result<Student>> _save(QCoro::Task<Student> request);
 
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;

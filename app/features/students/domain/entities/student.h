@@ -2,6 +2,7 @@
 
 #include "core/utils/payment_status.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -97,3 +98,7 @@ struct Student {
     // address and image caches do not show the old one.
     static qint64 photoVersion(const QString& updatedAt);
 };
+
+// A student travels in a QVariant: the student form hands the saved record
+// back to the page that opened it.
+Q_DECLARE_METATYPE(Student)

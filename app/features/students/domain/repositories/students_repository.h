@@ -35,10 +35,11 @@ public:
                                                     QString requestKey) = 0;
 
     // Registers a new student on the server and caches the student the
-    // server answered with. Once the server accepted, the result is success
-    // even when the cache write fails (logged): the student exists.
-    virtual QCoro::Task<Result<Unit>> addStudent(Student student) = 0;
+    // server answered with, which is the result. Once the server accepted,
+    // the result is success even when the cache write fails (logged): the
+    // student exists.
+    virtual QCoro::Task<Result<Student>> addStudent(Student student) = 0;
 
     // The same for the edit of an existing student.
-    virtual QCoro::Task<Result<Unit>> updateStudent(Student student) = 0;
+    virtual QCoro::Task<Result<Student>> updateStudent(Student student) = 0;
 };

@@ -98,6 +98,27 @@ StudentDetailPage::StudentDetailPage(Student student, std::shared_ptr<StudentsBl
     shade.setColor(QPalette::Window, AppColors::background);
     setPalette(shade);
 
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("profileScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    _buildBody();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &StudentDetailPage::_onEscape);
+    _applyWindowClass();
+}
+
+void StudentDetailPage::_buildBody()
+{
+    m_paymentRows.clear();
+    m_receiptButtons.clear();
+    m_phoneLinks.clear();
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("profileBody"));
     m_body->setAutoFillBackground(false);
@@ -111,20 +132,16 @@ StudentDetailPage::StudentDetailPage(Student student, std::shared_ptr<StudentsBl
     m_cards->setSpacing(16);
     body->addLayout(m_cards);
     body->addStretch();
+    // The scroll area deletes the body it showed before.
+    m_scroll->setWidget(m_body);
+    m_laidOut = false;
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_body);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &StudentDetailPage::_onEscape);
+void StudentDetailPage::_showStudent(Student student)
+{
+    m_student = std::move(student);
+    m_content = StudentProfileContent::of(m_student, m_screens.lists ? m_screens.lists->lists() : SystemLists{});
+    _buildBody();
     _applyWindowClass();
 }
 
@@ -542,12 +559,12 @@ QCoro::Task<> StudentDetailPage::_openEdit()
     Navigator* navigator = navigatorOf(this);
     if (!navigator || !m_screens.editForm)
         co_return;
-    co_await navigator->pushForResult(m_screens.editForm(m_student));
-    if (!self)
-        co_return;
-    // The list underneath shows the edited data.
-    self->m_bloc->add(FetchStudents{});
-    self->_close();
+    const QVariant saved = co_await navigator->pushForResult(m_screens.editForm(m_student));
+    // Back on this profile: saved, it shows the student as the server now
+    // has it (the lists underneath reload on the change themselves); closed
+    // without saving, nothing changed.
+    if (self && saved.canConvert<Student>())
+        self->_showStudent(saved.value<Student>());
 }
 
 void StudentDetailPage::_onEscape()

@@ -17,6 +17,7 @@ class ContactOptionsSheet;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class StudentAvatar;
 class StudentsBloc;
@@ -30,7 +31,8 @@ class StudentsBloc;
 // Every change made here goes to the StudentsBloc it was given (the
 // application-wide one from the students screen, the late payers screen's
 // own one from there) and closes the profile, so the list underneath shows
-// the reloaded data.
+// the reloaded data; an edit instead comes back to the profile, which then
+// shows the student as the server saved it.
 //
 // Keyboard: Escape closes (the contact sheet first, when it is open).
 class StudentDetailPage : public QWidget {
@@ -82,6 +84,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The header, the boxes and the cards of m_student (again).
+    void _buildBody();
+    void _showStudent(Student student);
     QWidget* _buildHeader();
     QWidget* _buildBoxes();
     QWidget* _buildPersonalCard();
@@ -120,6 +125,7 @@ private:
     QList<QPushButton*> m_paymentRows;
     QList<QToolButton*> m_receiptButtons;
     QList<QPushButton*> m_phoneLinks;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     bool m_sideBySide = false;
     bool m_laidOut = false;
