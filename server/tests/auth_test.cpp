@@ -1,5 +1,6 @@
 #include "test_server.h"
 
+#include "domain/users.h"
 #include "security/tokens.h"
 
 namespace vestra::test {
@@ -9,34 +10,37 @@ namespace {
 struct Route {
     const char* method;
     const char* path;
+    bool adminOnly; // a clerk gets 403
 };
 
 const Route kProtected[] = {
-    {"POST", "/api/logout"},
-    {"GET", "/api/dashboard"},
-    {"GET", "/api/students"},
-    {"POST", "/api/students"},
-    {"POST", "/api/students/00000000-0000-4000-8000-000000000001"},
-    {"DELETE", "/api/students/00000000-0000-4000-8000-000000000001"},
-    {"GET", "/api/students/00000000-0000-4000-8000-000000000001"},
-    {"GET", "/api/students/photo/00000000-0000-4000-8000-000000000001"},
-    {"GET", "/api/reports/late-payers"},
-    {"GET", "/api/reports/dashboard"},
-    {"GET", "/api/financial-accounts"},
-    {"POST", "/api/payments"},
-    {"PUT", "/api/payments/1"},
-    {"GET", "/api/payments/by-key/00000000-0000-4000-8000-000000000001"},
-    {"GET", "/api/settings/late-payers"},
-    {"POST", "/api/settings/late-payers"},
-    {"GET", "/api/educational-stages"},
-    {"GET", "/api/grades"},
-    {"GET", "/api/sections"},
-    {"POST", "/api/sections"},
-    {"DELETE", "/api/sections/1"},
-    {"GET", "/api/transportation-sectors"},
-    {"POST", "/api/transportation-sectors"},
-    {"DELETE", "/api/transportation-sectors/1"},
-    {"GET", "/api/system-constants"},
+    {"POST", "/api/logout", false},
+    {"GET", "/api/me", false},
+    {"GET", "/api/dashboard", false},
+    {"GET", "/api/students", false},
+    {"POST", "/api/students", false},
+    {"POST", "/api/students/00000000-0000-4000-8000-000000000001", false},
+    {"PUT", "/api/students/00000000-0000-4000-8000-000000000001", false},
+    {"DELETE", "/api/students/00000000-0000-4000-8000-000000000001", true},
+    {"GET", "/api/students/00000000-0000-4000-8000-000000000001", false},
+    {"GET", "/api/students/photo/00000000-0000-4000-8000-000000000001", false},
+    {"GET", "/api/reports/late-payers", false},
+    {"GET", "/api/reports/dashboard", false},
+    {"GET", "/api/financial-accounts", false},
+    {"POST", "/api/payments", false},
+    {"PUT", "/api/payments/1", true},
+    {"GET", "/api/payments/by-key/00000000-0000-4000-8000-000000000001", false},
+    {"GET", "/api/settings/late-payers", false},
+    {"POST", "/api/settings/late-payers", true},
+    {"GET", "/api/educational-stages", false},
+    {"GET", "/api/grades", false},
+    {"GET", "/api/sections", false},
+    {"POST", "/api/sections", true},
+    {"DELETE", "/api/sections/1", true},
+    {"GET", "/api/transportation-sectors", false},
+    {"POST", "/api/transportation-sectors", true},
+    {"DELETE", "/api/transportation-sectors/1", true},
+    {"GET", "/api/system-constants", false},
 };
 
 } // namespace
@@ -269,6 +273,86 @@ TEST(LoginThrottleTest, FailureBookkeepingStaysBounded)
     EXPECT_EQ(throttle.check("office", "10.9.9.9", later).kind, Kind::Refuse);
     EXPECT_EQ(throttle.check("anyone", "10.9.9.9", later).kind, Kind::Delay);
     EXPECT_EQ(throttle.check("someone", "10.1.1.1", later).kind, Kind::Allow);
+}
+
+// Every route for each role, with an empty body: an admin reaches them all;
+// a clerk reaches the routes a clerk may use and gets 403 with the code
+// "forbidden" from the others, which neither read nor write anything.
+TEST_F(AuthTest, EachRouteIsOpenToTheRolesThatMayUseIt)
+{
+    const std::string clerk = signInNew("clerk", Role::Clerk);
+    json empty = json::object();
+    auto auditRows = [this] {
+        auto q = db().prepare("SELECT COUNT(*) FROM audit_log");
+        q.step();
+        return q.int64(0);
+    };
+    struct Account {
+        const char* role;
+        std::string token;
+        bool admin;
+    };
+    for (const Account& account : {Account{"admin", token_, true}, Account{"clerk", clerk, false}}) {
+        for (const auto& route : kProtected) {
+            // Signing out is tried last, as it ends the session.
+            if (std::string_view(route.path) == "/api/logout")
+                continue;
+            const std::int64_t before = auditRows();
+            Reply reply = sendWith(account.token, route.method, route.path, &empty);
+            const bool allowed = account.admin || !route.adminOnly;
+            EXPECT_NE(reply.status, 401) << account.role << ' ' << route.method << ' ' << route.path;
+            if (allowed) {
+                EXPECT_NE(reply.status, 403) << account.role << ' ' << route.method << ' ' << route.path;
+                continue;
+            }
+            EXPECT_EQ(reply.status, 403) << account.role << ' ' << route.method << ' ' << route.path;
+            EXPECT_EQ(reply.body["code"], "forbidden") << route.path;
+            EXPECT_EQ(reply.body["message"], "لا تملك صلاحية هذه العملية.") << route.path;
+            EXPECT_EQ(auditRows(), before) << "a refused request wrote " << route.method << ' ' << route.path;
+        }
+        EXPECT_EQ(sendWith(account.token, "POST", "/api/logout").status, 200) << account.role;
+    }
+}
+
+// The sign-in answer and /api/me carry the role; a role changed on the
+// server counts from the account's next request, without signing in again.
+TEST_F(AuthTest, TheRoleIsAnsweredAndAChangeCountsAtOnce)
+{
+    struct Case {
+        const char* name;
+        Role role;
+        const char* text;
+    } cases[] = {{"second-admin", Role::Admin, "admin"}, {"desk", Role::Clerk, "clerk"}};
+    for (const auto& c : cases) {
+        addUser(db(), c.name, kPassword, app_->nowText(), c.role);
+        Reply signedIn = login(c.name, kPassword);
+        ASSERT_EQ(signedIn.status, 200);
+        EXPECT_EQ(signedIn.body["data"]["user"]["role"], c.text) << c.name;
+        const std::string token = signedIn.body["data"]["token"];
+        Reply me = sendWith(token, "GET", "/api/me");
+        ASSERT_EQ(me.status, 200);
+        EXPECT_EQ(me.body["data"]["username"], c.name);
+        EXPECT_EQ(me.body["data"]["role"], c.text);
+        EXPECT_FALSE(me.body["data"].contains("password_hash"));
+
+        const Role other = c.role == Role::Admin ? Role::Clerk : Role::Admin;
+        ASSERT_TRUE(setUserRole(db(), c.name, other, app_->nowText()));
+        EXPECT_EQ(sendWith(token, "GET", "/api/me").body["data"]["role"], roleName(other));
+        json rule = {{"late_days_threshold", 45}};
+        EXPECT_EQ(sendWith(token, "POST", "/api/settings/late-payers", &rule).status,
+                  other == Role::Admin ? 200 : 403)
+            << c.name;
+    }
+    EXPECT_FALSE(setUserRole(db(), "nobody", Role::Admin, app_->nowText()));
+}
+
+// Without a role given, the first account of a database is an admin and the
+// later ones clerks (here the first is the test's own account).
+TEST_F(AuthTest, NewAccountsWithoutARoleAreClerks)
+{
+    addUser(db(), "later", kPassword, app_->nowText());
+    EXPECT_EQ(UserRepository(db()).find("later")->role, Role::Clerk);
+    EXPECT_EQ(UserRepository(db()).find(kUser)->role, Role::Admin);
 }
 
 TEST_F(AuthTest, LogoutRevokesTheToken)

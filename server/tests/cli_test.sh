@@ -28,6 +28,24 @@ if printf 'first-password\n' | "$bin" user add office --data "$dir/data" 2>/dev/
 if printf 'short\n' | "$bin" user add tiny --data "$dir/data" 2>/dev/null; then fail "short password"; fi
 if cat "$dir/data"/vestra.db* | grep -a -q first-password; then fail "password stored in clear"; fi
 
+# Roles: the first account is an admin, later ones clerks unless --role says
+# otherwise; "user list" shows names and roles, never a password or hash.
+VESTRA_PASSWORD=third-password "$bin" user add boss --role admin --data "$dir/data" >/dev/null
+listing=$("$bin" user list --data "$dir/data")
+expected=$(printf 'boss\tadmin\nclerk\tclerk\noffice\tadmin')
+[ "$listing" = "$expected" ] || fail "user list gave: $listing"
+if printf '%s' "$listing" | grep -q -e '\$' -e password; then fail "user list shows a password or hash"; fi
+"$bin" user role clerk admin --data "$dir/data" >/dev/null
+"$bin" user list --data "$dir/data" | grep -q "^clerk	admin$" || fail "role not changed to admin"
+"$bin" user role clerk clerk --data "$dir/data" >/dev/null
+"$bin" user list --data "$dir/data" | grep -q "^clerk	clerk$" || fail "role not changed back to clerk"
+for bad in "user role clerk boss" "user role nobody clerk" "user role clerk" "user list extra"; do
+  if "$bin" $bad --data "$dir/data" 2>/dev/null; then fail "accepted: $bad"; fi
+done
+# A wrong role is refused before a password is asked for (stdin is closed).
+if "$bin" user add other --role boss --data "$dir/data" </dev/null 2>/dev/null; then fail "accepted role boss"; fi
+"$bin" user list --data "$dir/data" | grep -q "^other" && fail "an account with a wrong role was added"
+
 "$bin" seed-demo --data "$dir/data" --students 30 >/dev/null
 if "$bin" seed-demo --data "$dir/data" 2>/dev/null; then fail "seeded twice"; fi
 
@@ -53,6 +71,17 @@ token=$(printf '%s' "$login" | sed -n 's/.*"token":"\([0-9a-f]*\)".*/\1/p')
 [ ${#token} = 64 ] || fail "no token in $login"
 students=$(curl -sS --cacert "$dir/data/tls/ca.crt" -H "Authorization: Bearer $token" "$url/api/students")
 printf '%s' "$students" | grep -q '"total":30' || fail "expected 30 students"
+printf '%s' "$login" | grep -q '"role":"admin"' || fail "no admin role in $login"
+
+# The clerk signs in as a clerk and may not change the settings.
+clerk_login=$(curl -sS --cacert "$dir/data/tls/ca.crt" "$url/api/login" -H 'Content-Type: application/json' \
+  -d '{"username":"clerk","password":"second-password","device_id":"cli"}')
+printf '%s' "$clerk_login" | grep -q '"role":"clerk"' || fail "no clerk role in $clerk_login"
+clerk_token=$(printf '%s' "$clerk_login" | sed -n 's/.*"token":"\([0-9a-f]*\)".*/\1/p')
+status=$(curl -sS -o /dev/null -w '%{http_code}' --cacert "$dir/data/tls/ca.crt" \
+  -H "Authorization: Bearer $clerk_token" -H 'Content-Type: application/json' \
+  -d '{"late_days_threshold":10}' "$url/api/settings/late-payers")
+[ "$status" = 403 ] || fail "a clerk changed the settings (status $status)"
 
 kill -TERM "$server_pid"
 for _ in $(seq 1 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done

@@ -317,6 +317,25 @@ TEST(SchemaMigrationTest, AVersionNineFileGetsRequestKeysAndKeepsItsPayments)
     fs::remove_all(dir, ignored);
 }
 
+TEST(SchemaMigrationTest, AccountsFromBeforeRolesBecomeAdmins)
+{
+    auto dir = fs::temp_directory_path() / ("vestra-migration-test-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    {
+        Connection db(dir / "vestra.db");
+        migrateTo(db, 10);
+        db.exec("INSERT INTO users (username, name, password_hash, created_at) "
+                "VALUES ('office', 'office', '-', '2026-12-16T12:00:00.000000Z')");
+        migrate(db);
+        auto q = db.prepare("SELECT role FROM users WHERE username = 'office'");
+        ASSERT_TRUE(q.step());
+        EXPECT_EQ(q.text(0), "admin");
+        EXPECT_THROW(db.exec("UPDATE users SET role = 'owner'"), DbError) << "only admin and clerk are roles";
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
 TEST_F(QueryPlanTest, RequestKeysAreFoundAndPrunedThroughAnIndex)
 {
     for (int i = 0; i < 50; ++i)

@@ -42,7 +42,7 @@ void ServerTest::SetUp()
     });
     dbLease_ = std::make_unique<ConnectionPool::Lease>(app_->pool.acquire());
     migrate(db());
-    addUser(db(), kUser, kPassword, app_->nowText());
+    addUser(db(), kUser, kPassword, app_->nowText(), Role::Admin);
     server_ = std::make_unique<BackgroundServer>(*app_);
     Reply reply = login(kUser, kPassword);
     ASSERT_EQ(reply.status, 200) << reply.raw;
@@ -93,11 +93,25 @@ Reply toReply(const httplib::Result& result)
 Reply ServerTest::send(const std::string& method, const std::string& path, const json* body, bool authorised,
                        const httplib::Headers& extra)
 {
+    return sendWith(authorised ? token_ : std::string(), method, path, body, extra);
+}
+
+std::string ServerTest::signInNew(const std::string& name, Role role)
+{
+    addUser(db(), name, kPassword, app_->nowText(), role);
+    Reply reply = login(name, kPassword, "device-" + name);
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    return reply.body["data"]["token"].get<std::string>();
+}
+
+Reply ServerTest::sendWith(const std::string& token, const std::string& method, const std::string& path,
+                           const json* body, const httplib::Headers& extra)
+{
     auto cli = client();
     httplib::Headers headers = extra;
     headers.emplace("Accept", "application/json");
-    if (authorised)
-        headers.emplace("Authorization", "Bearer " + token_);
+    if (!token.empty())
+        headers.emplace("Authorization", "Bearer " + token);
     std::string payload = body ? body->dump() : "";
     if (method == "GET")
         return toReply(cli.Get(path, headers));

@@ -4,6 +4,7 @@
 
 #include "api/api_server.h"
 #include "api/app_context.h"
+#include "domain/roles.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -39,6 +40,11 @@ protected:
     // `extra`: headers sent besides Accept and Authorization.
     Reply send(const std::string& method, const std::string& path, const json* body = nullptr,
                bool authorised = true, const httplib::Headers& extra = {});
+    // The same request with another account's token.
+    Reply sendWith(const std::string& token, const std::string& method, const std::string& path,
+                   const json* body = nullptr, const httplib::Headers& extra = {});
+    // Adds an account with that role, signs it in and returns its token.
+    std::string signInNew(const std::string& name, Role role);
     Reply get(const std::string& path) { return send("GET", path); }
     Reply post(const std::string& path, const json& body, const httplib::Headers& extra = {})
     {

@@ -173,7 +173,8 @@ void registerAccountRoutes(Router& router)
     router.get("/api/financial-accounts", listAccounts);
     router.post("/api/payments", createPayment);
     router.get(R"(/api/payments/by-key/([^/]+))", paymentByKey);
-    router.put(R"(/api/payments/([^/]+))", correctPaymentRoute);
+    // Changing money already recorded is an admin's act; clerks record.
+    router.put(R"(/api/payments/([^/]+))", correctPaymentRoute, Access::Admin);
 }
 
 } // namespace vestra

@@ -3,6 +3,7 @@
 #include "api/request_body.h"
 #include "api/router.h"
 #include "domain/sessions.h"
+#include "domain/user_repository.h"
 #include "input/field_reader.h"
 
 namespace vestra {
@@ -66,7 +67,25 @@ void login(RequestContext& ctx)
                      {{"token", session.token},
                       {"token_type", "Bearer"},
                       {"device", {{"id", session.deviceId}, {"name", orNullText(device.name)}}},
-                      {"user", {{"id", session.user.id}, {"username", session.user.username}, {"name", session.user.name}}}}}});
+                      {"user",
+                       {{"id", session.user.id},
+                        {"username", session.user.username},
+                        {"name", session.user.name},
+                        {"role", roleName(session.user.role)}}}}}});
+}
+
+// The signed-in account, so a client started with a kept token learns its
+// role (which may have changed since it signed in).
+void currentUser(RequestContext& ctx)
+{
+    auto user = UserRepository(ctx.db).findById(ctx.actor.userId);
+    if (!user)
+        throw ApiError(401, "Unauthenticated.");
+    ctx.reply(200, {{"data",
+                     {{"id", user->id},
+                      {"username", user->username},
+                      {"name", user->name},
+                      {"role", roleName(user->role)}}}});
 }
 
 void logout(RequestContext& ctx)
@@ -81,6 +100,7 @@ void registerAuthRoutes(Router& router)
 {
     router.publicPost("/api/login", login);
     router.post("/api/logout", logout);
+    router.get("/api/me", currentUser);
 }
 
 } // namespace vestra

@@ -71,10 +71,11 @@ void registerListRoutes(Router& router)
     router.get("/api/transportation-sectors",
                [](RequestContext& ctx) { ctx.reply(200, {{"data", sectorsJson(ctx.db)}}); });
     router.get("/api/system-constants", [](RequestContext& ctx) { ctx.reply(200, {{"data", systemConstantsJson()}}); });
-    router.post("/api/sections", addSection);
-    router.post("/api/transportation-sectors", addSector);
-    router.del(R"(/api/sections/([^/]+))", deleteSection);
-    router.del(R"(/api/transportation-sectors/([^/]+))", deleteSector);
+    // The lists every form offers are the school's to set: admins only.
+    router.post("/api/sections", addSection, Access::Admin);
+    router.post("/api/transportation-sectors", addSector, Access::Admin);
+    router.del(R"(/api/sections/([^/]+))", deleteSection, Access::Admin);
+    router.del(R"(/api/transportation-sectors/([^/]+))", deleteSector, Access::Admin);
 }
 
 } // namespace vestra

@@ -70,7 +70,7 @@ void registerReportRoutes(Router& router)
     router.get("/api/dashboard", dashboard);
     router.get("/api/reports/dashboard", statistics);
     router.get("/api/settings/late-payers", getLateRule);
-    router.post("/api/settings/late-payers", saveLateRuleRoute);
+    router.post("/api/settings/late-payers", saveLateRuleRoute, Access::Admin);
 }
 
 } // namespace vestra

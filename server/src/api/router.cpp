@@ -71,9 +71,9 @@ void writeError(HttpResponse& res, const ApiError& error)
     res.setContent(error.body().dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Handler handler, bool needsAuth)
+void Router::add(const std::string& method, const std::string& pattern, Handler handler, Access access)
 {
-    routes_.push_back(Route{method, std::regex(pattern), std::move(handler), needsAuth});
+    routes_.push_back(Route{method, std::regex(pattern), std::move(handler), access});
 }
 
 void Router::handle(HttpRequest& req, HttpResponse& res) const
@@ -97,7 +97,7 @@ Router::BodyAdmission Router::admitsBody(const HttpRequest& head) const
         for (const auto& route : routes_) {
             if (route.method != head.method || !std::regex_match(head.path, route.pattern))
                 continue;
-            if (!route.needsAuth)
+            if (route.access == Access::Public)
                 return BodyAdmission::Admit;
             break;
         }
@@ -118,8 +118,12 @@ void Router::run(const Route& route, const HttpRequest& req, HttpResponse& res) 
     try {
         auto db = app_.pool.acquire();
         Actor actor;
-        if (route.needsAuth)
+        if (route.access != Access::Public)
             actor = authenticate(req, *db, app_);
+        // Checked before the handler reads anything: a refused request
+        // learns nothing about its body's validity or the ids it names.
+        if (route.access == Access::Admin && !actor.isAdmin())
+            throw ApiError(403, kForbiddenMessage);
         RequestContext ctx{req, res, app_, *db, actor};
         route.handler(ctx);
     } catch (const ApiError& error) {

@@ -39,15 +39,33 @@ struct RequestContext {
 
 using Handler = std::function<void(RequestContext&)>;
 
+// Who may use a route: anyone (sign-in), any signed-in account, or admins
+// only (domain/roles.h says what each role may do).
+enum class Access { Public, SignedIn, Admin };
+
+inline constexpr const char* kForbiddenMessage = "لا تملك صلاحية هذه العملية.";
+
 class Router {
 public:
     explicit Router(AppContext& app) : app_(app) {}
 
-    void get(const std::string& pattern, Handler handler) { add("GET", pattern, std::move(handler), true); }
-    void post(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler), true); }
-    void put(const std::string& pattern, Handler handler) { add("PUT", pattern, std::move(handler), true); }
-    void del(const std::string& pattern, Handler handler) { add("DELETE", pattern, std::move(handler), true); }
-    void publicPost(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler), false); }
+    void get(const std::string& pattern, Handler handler, Access access = Access::SignedIn)
+    {
+        add("GET", pattern, std::move(handler), access);
+    }
+    void post(const std::string& pattern, Handler handler, Access access = Access::SignedIn)
+    {
+        add("POST", pattern, std::move(handler), access);
+    }
+    void put(const std::string& pattern, Handler handler, Access access = Access::SignedIn)
+    {
+        add("PUT", pattern, std::move(handler), access);
+    }
+    void del(const std::string& pattern, Handler handler, Access access = Access::SignedIn)
+    {
+        add("DELETE", pattern, std::move(handler), access);
+    }
+    void publicPost(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler), Access::Public); }
 
     // Answers one request: the handler whose method and pattern match the
     // whole path, or 404. Never throws; safe to call from many threads.
@@ -69,10 +87,10 @@ private:
         std::string method;
         std::regex pattern;
         Handler handler;
-        bool needsAuth;
+        Access access;
     };
 
-    void add(const std::string& method, const std::string& pattern, Handler handler, bool needsAuth);
+    void add(const std::string& method, const std::string& pattern, Handler handler, Access access);
     void run(const Route& route, const HttpRequest& req, HttpResponse& res) const;
 
     AppContext& app_;

@@ -144,7 +144,9 @@ void registerStudentRoutes(Router& router)
     router.get(R"(/api/students/([^/]+))", showStudent);
     router.post(R"(/api/students/([^/]+))", updateStudent);
     router.put(R"(/api/students/([^/]+))", updateStudent);
-    router.del(R"(/api/students/([^/]+))", deleteStudent);
+    // Removing a student takes their payments out of every figure, as a
+    // void does: an admin's act.
+    router.del(R"(/api/students/([^/]+))", deleteStudent, Access::Admin);
 }
 
 } // namespace vestra

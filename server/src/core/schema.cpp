@@ -372,6 +372,15 @@ void addPaymentRequestKeys(Connection& db)
             "CREATE INDEX payment_request_keys_created ON payment_request_keys (created_at);");
 }
 
+// Version 11, "roles": every office account is an admin or a clerk. The
+// accounts made before roles existed could do everything, so they become
+// admins; new accounts get the role the command line gives them.
+void addRoles(Connection& db)
+{
+    db.exec("ALTER TABLE users ADD COLUMN role TEXT NOT NULL DEFAULT 'admin' "
+            "CHECK (role IN ('admin', 'clerk'));");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -381,7 +390,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 10> kSteps = {{
+constexpr std::array<MigrationStep, 11> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -392,6 +401,7 @@ constexpr std::array<MigrationStep, 10> kSteps = {{
     {8, "listing order", addListingOrder},
     {9, "name parts", addNameParts},
     {10, "payment request keys", addPaymentRequestKeys},
+    {11, "roles", addRoles},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

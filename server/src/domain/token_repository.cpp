@@ -6,12 +6,12 @@ namespace vestra {
 
 std::optional<Actor> TokenRepository::findActor(const std::string& tokenHash, const std::string& now)
 {
-    auto stmt = db_.prepare("SELECT t.id, u.id, u.username FROM tokens t JOIN users u ON u.id = t.user_id "
+    auto stmt = db_.prepare("SELECT t.id, u.id, u.username, u.role FROM tokens t JOIN users u ON u.id = t.user_id "
                             "WHERE t.token_hash = ? AND t.revoked_at IS NULL AND t.expires_at > ?");
     stmt.bindAll(tokenHash, now);
     if (!stmt.step())
         return std::nullopt;
-    return Actor{stmt.int64(1), stmt.text(2), stmt.int64(0)};
+    return Actor{stmt.int64(1), stmt.text(2), stmt.int64(0), parseRole(stmt.text(3)).value_or(Role::Clerk)};
 }
 
 void TokenRepository::insert(const std::string& tokenHash, std::int64_t userId, std::int64_t deviceId,

@@ -1,5 +1,6 @@
 #include "domain/users.h"
 
+#include "domain/audit_log.h"
 #include "domain/token_repository.h"
 #include "security/password_hasher.h"
 
@@ -28,14 +29,19 @@ void checkPassword(const std::string& password)
 } // namespace
 
 std::int64_t addUser(Connection& db, const std::string& username, const std::string& password,
-                     const std::string& now)
+                     const std::string& now, std::optional<Role> role)
 {
     if (!validUsername(username))
         throw std::invalid_argument("the user name must be 1 to 64 characters without spaces");
     checkPassword(password);
     std::string hash = hashPassword(password);
     try {
-        return UserRepository(db).insert(username, username, hash, now);
+        Transaction tx(db);
+        UserRepository users(db);
+        Role given = role.value_or(users.count() == 0 ? Role::Admin : Role::Clerk);
+        std::int64_t id = users.insert(username, username, hash, given, now);
+        tx.commit();
+        return id;
     } catch (const DbError& error) {
         if (error.isConstraint())
             throw std::runtime_error("the user " + username + " exists already");
@@ -52,6 +58,22 @@ bool setUserPassword(Connection& db, const std::string& username, const std::str
     if (!UserRepository(db).setPasswordHash(username, hash))
         return false;
     TokenRepository(db).revokeAllOf(username, now);
+    tx.commit();
+    return true;
+}
+
+bool setUserRole(Connection& db, const std::string& username, Role role, const std::string& now)
+{
+    Transaction tx(db);
+    UserRepository users(db);
+    auto before = users.find(username);
+    if (!before)
+        return false;
+    users.setRole(username, role);
+    // Made from the command line, on the server itself: no signed-in user.
+    recordAudit(db, Actor{0, "command-line", 0}, now, "update", "user", std::to_string(before->id),
+                json{{"username", before->username}, {"role", roleName(before->role)}},
+                json{{"username", before->username}, {"role", roleName(role)}});
     tx.commit();
     return true;
 }

@@ -33,8 +33,11 @@ constexpr const char* kUsage = R"(vestra-server: the Vestra school server
 
 Commands:
   init       --data DIR [--no-tls-files]
-  user add   NAME --data DIR        (password from VESTRA_PASSWORD or standard input)
+  user add   NAME --data DIR [--role admin|clerk]
+                                    (password from VESTRA_PASSWORD or standard input)
   user passwd NAME --data DIR       (same; signs the user out everywhere)
+  user role  NAME admin|clerk --data DIR
+  user list  --data DIR
   seed-demo  --data DIR [--students N] [--seed S]
   serve      --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
              [--insecure-http] [--port-file F] [--quiet]
@@ -52,14 +55,22 @@ Creates DIR, the database DIR/vestra.db (or upgrades it) and, unless
 authority DIR/tls/ca.crt with a server certificate DIR/tls/server.crt for
 127.0.0.1, ::1 and localhost (keys with mode 600). Clients trust ca.crt.
 )"},
-    {"user", R"(vestra-server user add NAME --data DIR
+    {"user", R"(vestra-server user add NAME --data DIR [--role admin|clerk]
 vestra-server user passwd NAME --data DIR
+vestra-server user role NAME admin|clerk --data DIR
+vestra-server user list --data DIR
 
-Adds an office account, or sets a new password for one (which also signs
-it out on every device). The password is read from the environment
-variable VESTRA_PASSWORD when set, otherwise from standard input (one
-line; not echoed on a terminal). It is never taken from the command line.
-At least 8 characters.
+add adds an office account; passwd sets a new password for one (which
+also signs it out on every device). The password is read from the
+environment variable VESTRA_PASSWORD when set, otherwise from standard
+input (one line; not echoed on a terminal). It is never taken from the
+command line. At least 8 characters.
+
+A clerk registers and edits students and records payments; an admin may
+also change the settings and the lists, correct or void a payment, remove
+a student and read the audit trail. Without --role the first account is
+an admin and every later one a clerk. role changes the role (it counts
+from the user's next request); list shows each account's name and role.
 )"},
     {"seed-demo", R"(vestra-server seed-demo --data DIR [--students N] [--seed S]
 
@@ -191,20 +202,56 @@ std::string readPassword()
     return password;
 }
 
+Role requireRole(const std::string& text)
+{
+    auto role = parseRole(text);
+    if (!role)
+        throw std::invalid_argument("the role must be admin or clerk");
+    return *role;
+}
+
+// Every account with its role; never a password or its hash.
+void listUsers(Connection& db)
+{
+    for (const auto& account : UserRepository(db).list())
+        std::cout << account.username << '\t' << roleName(account.role) << '\n';
+}
+
 int user(const Options& options)
 {
-    if (options.positional.size() != 2 || (options.positional[0] != "add" && options.positional[0] != "passwd"))
-        throw std::invalid_argument("use \"user add NAME --data DIR\" or \"user passwd NAME --data DIR\"");
+    const auto& words = options.positional;
+    const std::string action = words.empty() ? "" : words[0];
+    bool known = (action == "list" && words.size() == 1) || (action == "role" && words.size() == 3) ||
+                 ((action == "add" || action == "passwd") && words.size() == 2);
+    if (!known)
+        throw std::invalid_argument("use \"user add NAME\", \"user passwd NAME\", \"user role NAME ROLE\" or "
+                                    "\"user list\", with --data DIR");
     fs::path dataDir = requireData(options);
     requireDatabase(dataDir);
-    const std::string& name = options.positional[1];
-    std::string password = readPassword();
+    // Checked before the password is asked for.
+    std::optional<Role> role;
+    if (auto given = options.value("--role"))
+        role = requireRole(*given);
+    if (action == "role")
+        role = requireRole(words[2]);
     Connection db(databaseFile(dataDir));
     migrate(db);
     std::string now = isoTimestamp(std::chrono::system_clock::now());
-    if (options.positional[0] == "add") {
-        addUser(db, name, password, now);
-        std::cout << "user added: " << name << '\n';
+    if (action == "list") {
+        listUsers(db);
+        return 0;
+    }
+    const std::string& name = words[1];
+    if (action == "role") {
+        if (!setUserRole(db, name, *role, now))
+            throw std::invalid_argument("no user " + name);
+        std::cout << "role changed: " << name << " is " << roleName(*role) << '\n';
+        return 0;
+    }
+    std::string password = readPassword();
+    if (action == "add") {
+        addUser(db, name, password, now, role);
+        std::cout << "user added: " << name << " (" << roleName(UserRepository(db).find(name)->role) << ")\n";
     } else {
         if (!setUserPassword(db, name, password, now))
             throw std::invalid_argument("no user " + name);
