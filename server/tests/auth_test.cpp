@@ -29,6 +29,7 @@ const Route kProtected[] = {
     {"GET", "/api/financial-accounts", false},
     {"POST", "/api/payments", false},
     {"PUT", "/api/payments/1", true},
+    {"POST", "/api/payments/1/void", true},
     {"GET", "/api/payments/by-key/00000000-0000-4000-8000-000000000001", false},
     {"GET", "/api/settings/late-payers", false},
     {"POST", "/api/settings/late-payers", true},

@@ -38,7 +38,8 @@ TEST_F(ReportsTest, DashboardFigures)
 
 // The totals kept by the writes against the same figures counted over every
 // student and payment, after each kind of write: registration, payment,
-// correction, edit (fees, discount, stage and grade, transport), deletion.
+// correction, void, edit (fees, discount, stage and grade, transport),
+// deletion.
 TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
 {
     auto rows = [this](const std::string& sql) {
@@ -62,6 +63,12 @@ TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
                                 "ON a.student_id = s.id WHERE s.deleted_at IS NULL GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
     auto check = [&](const char* step) {
         EXPECT_EQ(rows(kept), rows(scanned)) << "after " << step;
+        // Each account's paid total: its payments that are not voided.
+        auto paid = db().prepare("SELECT COUNT(*) FROM financial_accounts a WHERE paid_amount <> (SELECT "
+                                 "COALESCE(SUM(amount), 0) FROM payments WHERE financial_account_id = a.id "
+                                 "AND voided_at IS NULL)");
+        ASSERT_TRUE(paid.step());
+        EXPECT_EQ(paid.int64(0), 0) << "paid totals after " << step;
         // The paid total kept on each student while something is owed.
         auto stale = db().prepare("SELECT COUNT(*) FROM students s JOIN financial_accounts a ON a.student_id = s.id "
                                   "WHERE s.owing_paid IS NOT (CASE WHEN a.net_amount - a.paid_amount > 0 "
@@ -71,7 +78,8 @@ TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
         // Each month's collections per stage, kept and summed anew.
         const std::string monthsScanned = "SELECT substr(p.payment_date, 1, 7), s.stage_id, SUM(p.amount) "
                                           "FROM payments p JOIN financial_accounts a ON a.id = p.financial_account_id "
-                                          "JOIN students s ON s.id = a.student_id GROUP BY 1, 2";
+                                          "JOIN students s ON s.id = a.student_id WHERE p.voided_at IS NULL "
+                                          "GROUP BY 1, 2";
         const std::string monthsKept = "SELECT month, stage_id, amount FROM payment_months WHERE amount <> 0";
         auto months = db().prepare("SELECT (SELECT COUNT(*) FROM (" + monthsKept + " EXCEPT " + monthsScanned +
                                    ")) + (SELECT COUNT(*) FROM (" + monthsScanned + " EXCEPT " + monthsKept + "))");
@@ -106,6 +114,17 @@ TEST_F(ReportsTest, KeptTotalsEqualTheScannedFiguresAfterEveryKindOfWrite)
     std::string correction = "/api/payments/" + std::to_string(first["data"]["id"].get<long long>());
     ASSERT_EQ(put(correction, {{"amount", 1000000.0}}).status, 200);
     check("a correction that pays the account in full");
+    json extra = pay(a, 50000, "T-4");
+    ASSERT_EQ(post("/api/payments/" + std::to_string(extra["data"]["id"].get<long long>()) + "/void",
+                   {{"reason", "إيصال مكرر"}})
+                  .status,
+              200);
+    json owing = pay(d, 30000, "T-5");
+    ASSERT_EQ(post("/api/payments/" + std::to_string(owing["data"]["id"].get<long long>()) + "/void",
+                   {{"reason", "مبلغ خطأ"}})
+                  .status,
+              200);
+    check("voids (the student then moves to another stage with the voided payment)");
     auto edit = [&](const json& student, const json& changes) {
         json body = studentBody(changes);
         body["id"] = student["id"];

@@ -1,6 +1,6 @@
 // What each role may do, with requests that would succeed: a clerk
 // registers, edits and records payments; a clerk's attempt to change the
-// settings, the lists or a recorded payment is refused and changes nothing,
+// settings, the lists or a recorded payment (a correction, a void) is refused and changes nothing,
 // while the same request from an admin goes through.
 
 #include "test_server.h"
@@ -24,7 +24,8 @@ protected:
             "SELECT group_concat(key || '=' || value) FROM (SELECT * FROM settings ORDER BY key)",
             "SELECT group_concat(id || name) FROM sections",
             "SELECT group_concat(id || name) FROM transportation_sectors",
-            "SELECT group_concat(id || ':' || amount || ':' || receipt_number) FROM payments",
+            "SELECT group_concat(id || ':' || amount || ':' || receipt_number || ':' || COALESCE(voided_at, '')) "
+            "FROM payments",
             "SELECT group_concat(id || COALESCE(deleted_at, '')) FROM students",
             "SELECT SUM(paid_amount) FROM financial_accounts",
             "SELECT COUNT(*) FROM audit_log",
@@ -90,6 +91,7 @@ TEST_F(RolesTest, AClerkChangesNoSettingListOrPaymentAndAnAdminDoes)
          nullptr, 200},
         {"PUT", paymentPath, {{"amount", 50000.0}}, 200},
         {"PUT", paymentPath, {{"receipt_number", "R-9"}}, 200},
+        {"POST", paymentPath + "/void", {{"reason", "إيصال مكرر"}}, 200},
         {"DELETE", "/api/students/" + student["id"].get<std::string>(), nullptr, 200},
     };
     for (const auto& c : cases) {

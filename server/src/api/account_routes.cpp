@@ -2,6 +2,7 @@
 
 #include "api/list_query.h"
 #include "api/request_body.h"
+#include "api/void_request.h"
 #include "api/router.h"
 #include "core/time_util.h"
 #include "domain/payments.h"
@@ -158,6 +159,16 @@ void correctPaymentRoute(RequestContext& ctx)
     replyPayment(ctx, 200, outcome.replayed ? "تعديل الدفعة مسجل مسبقاً" : "تم تعديل الدفعة بنجاح", outcome);
 }
 
+// The payment stays listed, marked voided, and leaves every figure.
+void voidPaymentRoute(RequestContext& ctx)
+{
+    std::int64_t paymentId = ctx.pathId(kPaymentNotFound);
+    auto key = requestKeyOf(ctx.req);
+    PaymentVoid request{readVoidReason(readBody(ctx.req).fields), key};
+    PaymentOutcome outcome = voidPayment(ctx.db, ctx.actor, ctx.app.nowText(), paymentId, request);
+    replyPayment(ctx, 200, outcome.replayed ? "إلغاء الدفعة مسجل مسبقاً" : "تم إلغاء الدفعة بنجاح", outcome);
+}
+
 // Whether a request key recorded a payment (a client asks after an attempt
 // whose outcome it never learnt), with the payment as it is now.
 void paymentByKey(RequestContext& ctx)
@@ -175,6 +186,7 @@ void registerAccountRoutes(Router& router)
     router.get(R"(/api/payments/by-key/([^/]+))", paymentByKey);
     // Changing money already recorded is an admin's act; clerks record.
     router.put(R"(/api/payments/([^/]+))", correctPaymentRoute, Access::Admin);
+    router.post(R"(/api/payments/([^/]+)/void)", voidPaymentRoute, Access::Admin);
 }
 
 } // namespace vestra

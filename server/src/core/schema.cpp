@@ -286,21 +286,23 @@ void addOwingPaid(Connection& db)
 }
 
 // One payment's share of the month's collections for its student's stage,
-// added with sign +1 or taken away with -1; `p` is OLD or NEW.
-std::string monthShare(const std::string& p, const char* sign)
+// added with sign +1 or taken away with -1; `p` is OLD or NEW. `only`
+// narrows the payments that count (SQL over `p`, or empty).
+std::string monthShare(const std::string& p, const char* sign, const std::string& only = "")
 {
     return "INSERT INTO payment_months (month, stage_id, amount) SELECT substr(" + p + ".payment_date, 1, 7), "
            "s.stage_id, " + sign + " * " + p + ".amount FROM financial_accounts a JOIN students s "
-           "ON s.id = a.student_id WHERE a.id = " + p + ".financial_account_id "
+           "ON s.id = a.student_id WHERE a.id = " + p + ".financial_account_id" + only + " "
            "ON CONFLICT (month, stage_id) DO UPDATE SET amount = amount + excluded.amount;";
 }
 
-// One student's payments moved between stages' collections (sign as above).
-std::string studentMonthsShare(const std::string& stage, const char* sign)
+// One student's payments moved between stages' collections (sign and
+// `only`, over `p`, as above).
+std::string studentMonthsShare(const std::string& stage, const char* sign, const std::string& only = "")
 {
     return "INSERT INTO payment_months (month, stage_id, amount) SELECT substr(p.payment_date, 1, 7), " + stage +
            ", " + sign + " * SUM(p.amount) FROM payments p JOIN financial_accounts a "
-           "ON a.id = p.financial_account_id WHERE a.student_id = OLD.id GROUP BY 1 "
+           "ON a.id = p.financial_account_id WHERE a.student_id = OLD.id" + only + " GROUP BY 1 "
            "ON CONFLICT (month, stage_id) DO UPDATE SET amount = amount + excluded.amount;";
 }
 
@@ -381,6 +383,41 @@ void addRoles(Connection& db)
             "CHECK (role IN ('admin', 'clerk'));");
 }
 
+// Version 12, "payment voids": a voided payment keeps its row (and its
+// receipt number) with when, by whom and why it was voided, and counts in
+// no figure. The paid totals follow from StudentRepository::refreshPaid,
+// which sums the payments not voided (no payment is voided before this
+// step, so the kept totals need no new sum); the month collections' triggers are
+// made again so that a void takes its payment out (and a payment voided
+// already never counts), and the table is summed anew to match.
+void addPaymentVoids(Connection& db)
+{
+    db.exec("ALTER TABLE payments ADD COLUMN voided_at TEXT;"
+            "ALTER TABLE payments ADD COLUMN voided_by INTEGER REFERENCES users(id);"
+            "ALTER TABLE payments ADD COLUMN void_reason TEXT;"
+            "CREATE INDEX payments_voided ON payments (voided_at) WHERE voided_at IS NOT NULL;"
+            "DROP TRIGGER payment_months_added;"
+            "DROP TRIGGER payment_months_changed;"
+            "DROP TRIGGER payment_months_removed;"
+            "DROP TRIGGER payment_months_student_moved;"
+            "DELETE FROM payment_months;"
+            "INSERT INTO payment_months SELECT substr(p.payment_date, 1, 7), s.stage_id, SUM(p.amount) "
+            "FROM payments p JOIN financial_accounts a ON a.id = p.financial_account_id "
+            "JOIN students s ON s.id = a.student_id WHERE p.voided_at IS NULL GROUP BY 1, 2;");
+    auto live = [](const std::string& p) { return " AND " + p + ".voided_at IS NULL"; };
+    db.exec("CREATE TRIGGER payment_months_added AFTER INSERT ON payments BEGIN " +
+            monthShare("NEW", "1", live("NEW")) + " END;");
+    db.exec("CREATE TRIGGER payment_months_changed AFTER UPDATE OF amount, payment_date, financial_account_id, "
+            "voided_at ON payments BEGIN " +
+            monthShare("OLD", "-1", live("OLD")) + monthShare("NEW", "1", live("NEW")) + " END;");
+    db.exec("CREATE TRIGGER payment_months_removed AFTER DELETE ON payments BEGIN " +
+            monthShare("OLD", "-1", live("OLD")) + " END;");
+    db.exec("CREATE TRIGGER payment_months_student_moved AFTER UPDATE OF stage_id ON students "
+            "WHEN OLD.stage_id IS NOT NEW.stage_id BEGIN " +
+            studentMonthsShare("OLD.stage_id", "-1", live("p")) + studentMonthsShare("NEW.stage_id", "1", live("p")) +
+            " END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -390,7 +427,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 11> kSteps = {{
+constexpr std::array<MigrationStep, 12> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -402,6 +439,7 @@ constexpr std::array<MigrationStep, 11> kSteps = {{
     {9, "name parts", addNameParts},
     {10, "payment request keys", addPaymentRequestKeys},
     {11, "roles", addRoles},
+    {12, "payment voids", addPaymentVoids},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

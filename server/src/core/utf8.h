@@ -11,4 +11,8 @@ namespace vestra {
 // an overlong form, a surrogate or a value past U+10FFFF.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 
+// The characters (code points) of UTF-8 text: its bytes that do not
+// continue a sequence.
+std::size_t utf8Characters(std::string_view text);
+
 } // namespace vestra

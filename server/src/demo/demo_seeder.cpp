@@ -215,6 +215,8 @@ DemoSeeder::Summary DemoSeeder::run(int studentCount)
         insert.reset();
         ++summary.payments;
     }
+    // Every payment counts: the seeder fills only an empty database, so none
+    // is voided (and older files, without voids, can be seeded in tests).
     db_.exec("UPDATE financial_accounts SET paid_amount = "
              "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE financial_account_id = financial_accounts.id)");
     summary.students = studentCount;

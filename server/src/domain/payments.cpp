@@ -2,6 +2,7 @@
 
 #include "core/time_util.h"
 #include "domain/audit_log.h"
+#include "domain/payment_repository.h"
 #include "domain/request_key_repository.h"
 #include "domain/student_json.h"
 #include "domain/student_repository.h"
@@ -12,17 +13,6 @@
 namespace vestra {
 
 namespace {
-
-std::optional<PaymentRow> findPayment(Connection& db, const char* where, const auto& key)
-{
-    auto q = db.prepare(std::string("SELECT id, financial_account_id, amount, payment_date, receipt_number, "
-                                    "created_at FROM payments WHERE ") +
-                        where);
-    q.bindAll(key);
-    if (!q.step())
-        return std::nullopt;
-    return PaymentRow{q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)};
-}
 
 AccountRow loadAccount(Connection& db, std::int64_t accountId)
 {
@@ -71,10 +61,15 @@ std::string requestHash(std::int64_t paymentId, const PaymentCorrection& c)
     return sha256Hex(json::array({"correction", paymentId, orNull(c.amount), orNull(c.receiptNumber)}).dump());
 }
 
+std::string requestHash(std::int64_t paymentId, const PaymentVoid& v)
+{
+    return sha256Hex(json::array({"void", paymentId, v.reason}).dump());
+}
+
 // A payment as it is now, with its account's current figures.
 PaymentOutcome currentPayment(Connection& db, std::int64_t paymentId, bool replayed)
 {
-    auto payment = findPayment(db, "id = ?", paymentId);
+    auto payment = PaymentRepository(db).find(paymentId);
     if (!payment)
         throw notFound(kPaymentNotFound);
     return {*payment, loadAccount(db, payment->accountId), false, replayed};
@@ -133,7 +128,8 @@ PaymentOutcome recordOnce(Connection& db, const Actor& actor, const std::string&
     if (accountOwner(db, request.accountId) != request.studentId)
         throw validationError("student_id", "الطالب لا يطابق الحساب المالي المختار.");
 
-    if (auto existing = findPayment(db, "receipt_number = ?", request.receiptNumber)) {
+    PaymentRepository payments(db);
+    if (auto existing = payments.findByReceipt(request.receiptNumber)) {
         // Without a key, the same request repeated (an answer lost on the
         // way) is answered with the payment already recorded. With a key a
         // repeat is known by its key, so a receipt number in use is always
@@ -143,18 +139,16 @@ PaymentOutcome recordOnce(Connection& db, const Actor& actor, const std::string&
         throw receiptTakenError();
     }
 
+    std::int64_t id = 0;
     try {
-        db.prepare("INSERT INTO payments (financial_account_id, amount, payment_date, receipt_number, user_id, "
-                   "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .bindAll(request.accountId, request.amount, request.paymentDate, request.receiptNumber, actor.userId,
-                     now, now)
-            .run();
+        id = payments.insert(request.accountId, request.amount, request.paymentDate, request.receiptNumber,
+                             actor.userId, now);
     } catch (const DbError& error) {
         if (error.isConstraint())
             throw receiptTakenError();
         throw;
     }
-    auto payment = findPayment(db, "id = ?", db.lastInsertId());
+    auto payment = payments.find(id);
     storeKey(db, request.requestKey, hash, payment->id, actor, now);
     StudentRepository(db).refreshPaid(request.accountId, now);
     recordAudit(db, actor, now, "create", "payment", std::to_string(payment->id), nullptr, auditView(*payment));
@@ -169,21 +163,24 @@ PaymentOutcome correctOnce(Connection& db, const Actor& actor, const std::string
     Transaction tx(db);
     if (auto replay = replayOf(db, correction.requestKey, hash))
         return *replay;
-    auto before = findPayment(db, "id = ?", paymentId);
+    PaymentRepository payments(db);
+    auto before = payments.find(paymentId);
     if (!before)
         throw notFound(kPaymentNotFound);
+    // A voided payment is kept as it was voided: correcting it would change
+    // a record that counts nowhere and hide what was voided.
+    if (before->voided())
+        throw InputError(InputError::Kind::Invalid, kPaymentVoided, nullptr, "payment_voided");
     PaymentRow after = *before;
     if (correction.amount)
         after.amount = *correction.amount;
     if (correction.receiptNumber && *correction.receiptNumber != before->receiptNumber) {
-        if (findPayment(db, "receipt_number = ?", *correction.receiptNumber))
+        if (payments.findByReceipt(*correction.receiptNumber))
             throw receiptTakenError();
         after.receiptNumber = *correction.receiptNumber;
     }
     try {
-        db.prepare("UPDATE payments SET amount = ?, receipt_number = ?, updated_at = ? WHERE id = ?")
-            .bindAll(after.amount, after.receiptNumber, now, paymentId)
-            .run();
+        payments.update(paymentId, after.amount, after.receiptNumber, now);
     } catch (const DbError& error) {
         if (error.isConstraint())
             throw receiptTakenError();
@@ -193,6 +190,27 @@ PaymentOutcome correctOnce(Connection& db, const Actor& actor, const std::string
     StudentRepository(db).refreshPaid(after.accountId, now);
     recordAudit(db, actor, now, "update", "payment", std::to_string(paymentId), auditView(*before),
                 auditView(after));
+    AccountRow account = loadAccount(db, after.accountId);
+    tx.commit();
+    return {after, account, false, false};
+}
+
+PaymentOutcome voidOnce(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                        const PaymentVoid& request, const std::string& hash)
+{
+    Transaction tx(db);
+    if (auto replay = replayOf(db, request.requestKey, hash))
+        return *replay;
+    PaymentRepository payments(db);
+    auto before = payments.find(paymentId);
+    if (!before)
+        throw notFound(kPaymentNotFound);
+    if (before->voided() || !payments.markVoided(paymentId, actor.userId, request.reason, now))
+        throw InputError(InputError::Kind::Invalid, kPaymentAlreadyVoided, nullptr, "already_voided");
+    storeKey(db, request.requestKey, hash, paymentId, actor, now);
+    StudentRepository(db).refreshPaid(before->accountId, now);
+    PaymentRow after = *payments.find(paymentId);
+    recordAudit(db, actor, now, "void", "payment", std::to_string(paymentId), auditView(*before), auditView(after));
     AccountRow account = loadAccount(db, after.accountId);
     tx.commit();
     return {after, account, false, false};
@@ -218,6 +236,13 @@ PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::str
 {
     const std::string hash = correction.requestKey ? requestHash(paymentId, correction) : std::string();
     return retryingKeyRace([&] { return correctOnce(db, actor, now, paymentId, correction, hash); });
+}
+
+PaymentOutcome voidPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                           const PaymentVoid& request)
+{
+    const std::string hash = request.requestKey ? requestHash(paymentId, request) : std::string();
+    return retryingKeyRace([&] { return voidOnce(db, actor, now, paymentId, request, hash); });
 }
 
 PaymentOutcome findPaymentByKey(Connection& db, const std::string& requestKey)

@@ -1,5 +1,5 @@
 #pragma once
-// Recording and correcting payments. Each runs in one IMMEDIATE transaction
+// Recording, correcting and voiding payments. Each runs in one IMMEDIATE transaction
 // that also recomputes the account, so concurrent requests are serialised
 // and a receipt number can be used once only.
 //
@@ -25,6 +25,8 @@ inline constexpr const char* kReceiptTaken = "The receipt number has already bee
 inline constexpr const char* kPaymentNotFound = "الدفعة غير موجودة.";
 inline constexpr const char* kRequestKeyMismatch = "مفتاح الطلب مستخدم لدفعة أخرى.";
 inline constexpr const char* kRequestKeyNotFound = "لم تُسجَّل أي دفعة بمفتاح الطلب هذا.";
+inline constexpr const char* kPaymentAlreadyVoided = "هذه الدفعة ملغاة مسبقاً.";
+inline constexpr const char* kPaymentVoided = "لا يمكن تعديل دفعة ملغاة.";
 
 // Keys are kept at least this many days, then removed (pruneRequestKeys).
 inline constexpr long kRequestKeyDays = 90;
@@ -57,12 +59,28 @@ struct PaymentCorrection {
     std::optional<std::string> requestKey; // as in NewPayment
 };
 
-// Throws InputError: 404 for an unknown payment, 422 for a receipt number
-// taken by another payment or a key used for a different request.
+// Throws InputError: 404 for an unknown payment, 422 for a voided payment
+// ("payment_voided"), a receipt number taken by another payment or a key
+// used for a different request.
 PaymentOutcome correctPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
                               const PaymentCorrection& correction);
 
-// The payment recorded (or corrected) under a request key, as it is now,
+// Why a payment is voided (trimmed, not empty), with the request's key.
+struct PaymentVoid {
+    std::string reason;
+    std::optional<std::string> requestKey; // as in NewPayment
+};
+
+// Voids a payment: the row stays, with when, by whom and why, its receipt
+// number stays taken, and it leaves the account's paid total (and every
+// figure kept from it) in the same transaction, with an audit row. Throws
+// InputError: 404 for an unknown payment, 422 "already_voided" for one
+// voided before (a request with the same key and reason is a replay
+// instead), or a key used for a different request.
+PaymentOutcome voidPayment(Connection& db, const Actor& actor, const std::string& now, std::int64_t paymentId,
+                           const PaymentVoid& request);
+
+// The payment recorded (or corrected, or voided) under a request key, as it is now,
 // with its account. Throws InputError 404 when no request used the key.
 PaymentOutcome findPaymentByKey(Connection& db, const std::string& requestKey);
 

@@ -39,6 +39,11 @@ void writePayment(JsonWriter& out, const PaymentRow& p)
         .member("payment_date", p.paymentDate)
         .member("created_at", p.createdAt)
         .member("receipt_number", p.receiptNumber)
+        // Null unless voided; a voided payment is still listed, and counts
+        // in none of the account's figures.
+        .member("voided_at", p.voidedAt)
+        .member("voided_by", p.voidedBy)
+        .member("void_reason", p.voidReason)
         .endObject();
 }
 

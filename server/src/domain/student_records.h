@@ -54,6 +54,14 @@ struct PaymentRow {
     std::string paymentDate;
     std::string receiptNumber;
     std::string createdAt;
+    // Set once the payment is voided: it then counts in no figure, but stays
+    // listed (and its receipt number taken) with who voided it and why.
+    std::optional<std::string> voidedAt;
+    std::optional<std::int64_t> voidedById;
+    std::optional<std::string> voidedBy; // that user's name
+    std::optional<std::string> voidReason;
+
+    bool voided() const { return voidedAt.has_value(); }
 };
 
 // "paid" when something is due and nothing remains; "partial" when some but

@@ -3,6 +3,7 @@
 #include "core/name_parts.h"
 #include "core/time_util.h"
 #include "common/search_text.h"
+#include "domain/payment_repository.h"
 
 #include <algorithm>
 
@@ -320,32 +321,12 @@ AccountSummary StudentRepository::summary(const StudentFilter& filter)
 
 std::vector<PaymentRow> StudentRepository::payments(std::int64_t accountId)
 {
-    auto q = db_.prepare("SELECT id, financial_account_id, amount, payment_date, receipt_number, created_at "
-                         "FROM payments WHERE financial_account_id = ? ORDER BY payment_date, id");
-    q.bindAll(accountId);
-    std::vector<PaymentRow> out;
-    while (q.step())
-        out.push_back({q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)});
-    return out;
+    return PaymentRepository(db_).ofAccount(accountId);
 }
 
 std::map<std::int64_t, std::vector<PaymentRow>> StudentRepository::paymentsOf(const std::vector<std::int64_t>& accountIds)
 {
-    std::map<std::int64_t, std::vector<PaymentRow>> out;
-    if (accountIds.empty())
-        return out;
-    std::string sql = "SELECT id, financial_account_id, amount, payment_date, receipt_number, created_at "
-                      "FROM payments WHERE financial_account_id IN (?";
-    for (std::size_t i = 1; i < accountIds.size(); ++i)
-        sql += ", ?";
-    sql += ") ORDER BY financial_account_id, payment_date, id";
-    auto q = db_.prepare(sql);
-    int index = 1;
-    for (auto id : accountIds)
-        q.bind(index++, id);
-    while (q.step())
-        out[q.int64(1)].push_back({q.int64(0), q.int64(1), q.int64(2), q.text(3), q.text(4), q.text(5)});
-    return out;
+    return PaymentRepository(db_).ofAccounts(accountIds);
 }
 
 void StudentRepository::insert(const StudentRow& r)
@@ -407,9 +388,10 @@ void StudentRepository::softDelete(const std::string& id, const std::string& now
 
 void StudentRepository::refreshPaid(std::int64_t accountId, const std::string& now)
 {
+    // A voided payment stays listed but pays nothing.
     db_.prepare("UPDATE financial_accounts SET paid_amount = "
-                "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE financial_account_id = ?), updated_at = ? "
-                "WHERE id = ?")
+                "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE financial_account_id = ? AND voided_at IS NULL), "
+                "updated_at = ? WHERE id = ?")
         .bindAll(accountId, now, accountId)
         .run();
 }

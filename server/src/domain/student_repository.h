@@ -44,6 +44,7 @@ public:
                     std::int64_t perPage = kPageSize);
     AccountSummary summary(const StudentFilter& filter);
     std::int64_t count(const StudentFilter& filter);
+    // An account's payments, voided ones included (PaymentRepository).
     std::vector<PaymentRow> payments(std::int64_t accountId);
     // The payments of several accounts (a page) in one query, by account id.
     std::map<std::int64_t, std::vector<PaymentRow>> paymentsOf(const std::vector<std::int64_t>& accountIds);
@@ -51,7 +52,8 @@ public:
     void insert(const StudentRow& row);
     void update(const StudentRow& row);
     void softDelete(const std::string& id, const std::string& now);
-    // Recomputes the paid total of an account from its payments.
+    // Recomputes the paid total of an account from its payments that are
+    // not voided.
     void refreshPaid(std::int64_t accountId, const std::string& now);
 
 private:
