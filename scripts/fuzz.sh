@@ -14,6 +14,7 @@
 #   json_writer_fuzzer       vestra-server's JSON text of list answers from stored texts
 #   system_lists_fuzzer      the system lists, the server's answers and the kept copy
 #   void_request_fuzzer      vestra-server's reader of a payment void's reason
+#   report_query_fuzzer      vestra-server's readers of the collections and audit queries
 #
 #   scripts/fuzz.sh [seconds per target]      (default 60)
 #
@@ -33,7 +34,7 @@ cmake --build "$build" --target student_from_map_fuzzer students_page_fuzzer sig
   home_stats_fuzzer app_stats_fuzzer installment_fuzzer server_request_fuzzer late_payers_settings_fuzzer
 cmake --build "$build" --target statement_rows_fuzzer search_text_fuzzer
 cmake --build "$build" --target json_writer_fuzzer system_lists_fuzzer
-cmake --build "$build" --target void_request_fuzzer
+cmake --build "$build" --target void_request_fuzzer report_query_fuzzer
 
 run() { # run <target> <corpus name>
   local work="$build/fuzz/corpus-$2"
@@ -56,3 +57,4 @@ run statement_rows_fuzzer statement_rows
 run json_writer_fuzzer json_writer
 run system_lists_fuzzer system_lists
 run void_request_fuzzer void_request
+run report_query_fuzzer report_query

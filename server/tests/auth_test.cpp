@@ -26,6 +26,7 @@ const Route kProtected[] = {
     {"GET", "/api/students/photo/00000000-0000-4000-8000-000000000001", false},
     {"GET", "/api/reports/late-payers", false},
     {"GET", "/api/reports/dashboard", false},
+    {"GET", "/api/reports/collections", false},
     {"GET", "/api/financial-accounts", false},
     {"POST", "/api/payments", false},
     {"PUT", "/api/payments/1", true},

@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/time_util.h"
 #include "demo/demo_seeder.h"
+#include "domain/collections.h"
 #include "domain/payments.h"
 #include "domain/reports.h"
 #include "domain/student_repository.h"
@@ -24,7 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Tables small enough (and fixed) that reading them whole is the right plan.
-const std::set<std::string> kSmallTables = {"st", "g", "stages", "grades", "sec", "ts", "account_totals", "t"};
+// Office accounts are a handful too: "u" and "vu" (who recorded and voided
+// a payment), "x" (a recorder's or a stage's name).
+const std::set<std::string> kSmallTables = {"st", "g", "stages", "grades", "sec", "ts", "account_totals", "t",
+                                            "u", "vu", "x", "users"};
 
 class QueryPlanTest : public ::testing::Test {
 protected:
@@ -204,6 +208,35 @@ TEST_F(QueryPlanTest, PagesCountsAndReportsNeverReadAStudentsTableWhole)
         EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
 }
 
+// The day's collections over a year: rows from the recording-time indexes,
+// voids from theirs, totals from the kept days; no table of payments or
+// students read whole, with or without a recorder or a stage.
+TEST_F(QueryPlanTest, TheCollectionsReportReadsIndexesAndKeptDaysOnly)
+{
+    db_->exec("INSERT INTO users (username, name, password_hash, created_at) "
+              "VALUES ('office', 'office', '-', '2026-12-16T12:00:00.000000Z')");
+    db_->exec("UPDATE payments SET user_id = 1 WHERE id % 2 = 0");
+    db_->exec("UPDATE payments SET voided_at = created_at, voided_by = 1, void_reason = 'x' WHERE id % 7 = 0");
+    db_->exec("ANALYZE");
+    struct Case {
+        std::optional<std::int64_t> user, stage;
+    } cases[] = {{{}, {}}, {1, {}}, {{}, 2}, {1, 3}};
+    for (const auto& c : cases) {
+        CollectionsQuery query;
+        query.from = daysAfter(isoDate(std::chrono::system_clock::now()), -364);
+        query.to = isoDate(std::chrono::system_clock::now());
+        query.userId = c.user;
+        query.stageId = c.stage;
+        query.page = 2;
+        json answer;
+        auto statements = capture([&] { answer = collectionsJson(*db_, query); });
+        ASSERT_GE(statements.size(), 5u);
+        EXPECT_GT(answer["totals"]["payments"].get<std::int64_t>(), 0);
+        for (const auto& sql : statements)
+            EXPECT_EQ(fullScans(sql), std::vector<std::string>{}) << sql;
+    }
+}
+
 TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
 {
     auto dir = fs::temp_directory_path() / ("vestra-migration-test-" + std::to_string(std::random_device()()));
@@ -260,6 +293,10 @@ TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
         EXPECT_EQ(months.int64(1), 1);
         EXPECT_EQ(months.int64(2), 6000) << "the payments of the older file";
         EXPECT_FALSE(months.step());
+        auto days = db.prepare("SELECT day, user_id, SUM(payments), SUM(amount) FROM payment_days GROUP BY 1, 2");
+        ASSERT_TRUE(days.step());
+        EXPECT_EQ(days.text(0), "2026-01-01") << "the day of the first payment";
+        EXPECT_EQ(days.int64(1), 0) << "recorded without a user";
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);

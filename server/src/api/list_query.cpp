@@ -11,20 +11,9 @@ ListQuery readListQuery(RequestContext& ctx, bool lateOnly)
 {
     ListQuery q;
     ValidationErrors errors;
-    if (auto page = ctx.query("page")) {
-        auto value = parseInteger(*page);
-        if (!value || *value < 1 || *value > 1'000'000)
-            errors.add("page", "رقم الصفحة غير صالح.");
-        else
-            q.page = *value;
-    }
-    if (auto perPage = ctx.query("per_page")) {
-        auto value = parseInteger(*perPage);
-        if (!value || *value < 1 || *value > kMaxPerPage)
-            errors.add("per_page", "عدد العناصر في الصفحة يجب أن يكون بين 1 و 500.");
-        else
-            q.perPage = *value;
-    }
+    Paging paging = readPaging(ctx.req, errors);
+    q.page = paging.page;
+    q.perPage = paging.perPage;
     if (auto stage = ctx.query("stage_id")) {
         auto value = parseInteger(*stage);
         if (!value)

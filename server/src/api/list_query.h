@@ -3,6 +3,7 @@
 // lists: "page", "per_page" (1..500, 20 when absent), "stage_id", "search"
 // and "filter".
 
+#include "api/query_params.h"
 #include "api/router.h"
 #include "domain/student_repository.h"
 
@@ -13,8 +14,6 @@ struct ListQuery {
     std::int64_t page = 1;
     std::int64_t perPage = kPageSize;
 };
-
-inline constexpr std::int64_t kMaxPerPage = 500;
 
 ListQuery readListQuery(RequestContext& ctx, bool lateOnly);
 json pageMeta(std::int64_t page, std::int64_t total, std::int64_t perPage = kPageSize);

@@ -1,7 +1,10 @@
 // Dashboard, statistics and the late-payer conditions.
 
+#include "api/list_query.h"
+#include "api/report_queries.h"
 #include "api/request_body.h"
 #include "api/router.h"
+#include "domain/collections.h"
 #include "domain/reports.h"
 #include "domain/settings.h"
 #include "input/field_reader.h"
@@ -63,12 +66,28 @@ void saveLateRuleRoute(RequestContext& ctx)
     ctx.reply(200, {{"message", "تم تحديث شروط المتأخرين بالدفع بنجاح!"}, {"data", lateRuleJson(rule)}});
 }
 
+// The day's collections. A clerk reads the payments they recorded (their
+// drawer); naming another recorder is refused. An admin reads everyone's.
+void collections(RequestContext& ctx)
+{
+    CollectionsQuery query = readCollectionsQuery(ctx.req, ctx.app.today());
+    if (!ctx.actor.isAdmin()) {
+        if (query.userId && *query.userId != ctx.actor.userId)
+            throw ApiError(403, kForbiddenMessage);
+        query.userId = ctx.actor.userId;
+    }
+    json body = collectionsJson(ctx.db, query);
+    body["meta"] = pageMeta(query.page, body["totals"]["payments"].get<std::int64_t>(), query.perPage);
+    ctx.reply(200, body);
+}
+
 } // namespace
 
 void registerReportRoutes(Router& router)
 {
     router.get("/api/dashboard", dashboard);
     router.get("/api/reports/dashboard", statistics);
+    router.get("/api/reports/collections", collections);
     router.get("/api/settings/late-payers", getLateRule);
     router.post("/api/settings/late-payers", saveLateRuleRoute, Access::Admin);
 }

@@ -214,6 +214,21 @@ Transaction::~Transaction()
     }
 }
 
+ReadSnapshot::ReadSnapshot(Connection& connection) : connection_(connection)
+{
+    connection_.exec("BEGIN DEFERRED");
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    try {
+        // Nothing was written: ending the read either way is the same.
+        connection_.exec("ROLLBACK");
+    } catch (...) {
+        // Nothing more can be done while unwinding.
+    }
+}
+
 void Transaction::commit()
 {
     if (checkStatements) {

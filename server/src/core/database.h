@@ -151,6 +151,20 @@ private:
     bool done_ = false;
 };
 
+// A read of several statements that must see one moment of the database
+// (a report's rows and its totals): a deferred transaction, which takes no
+// write lock and so never holds up a payment. Ended in its destructor.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Connection& connection);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Connection& connection_;
+};
+
 class ConnectionPool {
 public:
     explicit ConnectionPool(std::filesystem::path file, std::size_t maxConnections = 16);

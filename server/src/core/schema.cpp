@@ -418,6 +418,54 @@ void addPaymentVoids(Connection& db)
             " END;");
 }
 
+// One payment's share of its recording day's collections for its recorder
+// and its student's stage, added with sign +1 or taken away with -1; `p` is
+// OLD or NEW. A voided payment has no share. A payment recorded without a
+// user (demo data) counts under user 0.
+std::string dayShare(const std::string& p, const char* sign)
+{
+    return "INSERT INTO payment_days (day, user_id, stage_id, payments, amount) SELECT substr(" + p +
+           ".created_at, 1, 10), COALESCE(" + p + ".user_id, 0), s.stage_id, " + sign + ", " + sign + " * " + p +
+           ".amount FROM students s WHERE s.account_id = " + p + ".financial_account_id AND " + p +
+           ".voided_at IS NULL ON CONFLICT (day, user_id, stage_id) DO UPDATE SET "
+           "payments = payments + excluded.payments, amount = amount + excluded.amount;";
+}
+
+// One student's payments moved between stages' days (sign as above).
+std::string studentDaysShare(const std::string& stage, const char* sign)
+{
+    return "INSERT INTO payment_days (day, user_id, stage_id, payments, amount) SELECT substr(p.created_at, 1, 10), "
+           "COALESCE(p.user_id, 0), " + stage + ", " + sign + " * COUNT(*), " + sign + " * SUM(p.amount) "
+           "FROM payments p WHERE p.financial_account_id = OLD.account_id AND p.voided_at IS NULL GROUP BY 1, 2 "
+           "ON CONFLICT (day, user_id, stage_id) DO UPDATE SET "
+           "payments = payments + excluded.payments, amount = amount + excluded.amount;";
+}
+
+// Version 13, "payment days": the day's collections report reads its
+// totals (per day, recorder and stage, and over the whole range) from this
+// table, kept by triggers on the payments (recording, correction, void) and
+// on a student's change of stage, so a school year's totals are a few
+// thousand rows rather than every payment. Its rows come from indexes on
+// the recording time: the whole range in order, or one recorder's.
+void addPaymentDays(Connection& db)
+{
+    db.exec("CREATE TABLE payment_days (day TEXT NOT NULL, user_id INTEGER NOT NULL, stage_id INTEGER NOT NULL, "
+            "payments INTEGER NOT NULL, amount INTEGER NOT NULL, PRIMARY KEY (day, user_id, stage_id)) WITHOUT ROWID;"
+            "INSERT INTO payment_days SELECT substr(p.created_at, 1, 10), COALESCE(p.user_id, 0), s.stage_id, "
+            "COUNT(*), SUM(p.amount) FROM payments p JOIN students s ON s.account_id = p.financial_account_id "
+            "WHERE p.voided_at IS NULL GROUP BY 1, 2, 3;"
+            "CREATE INDEX payments_recorded ON payments (created_at);"
+            "CREATE INDEX payments_recorder ON payments (user_id, created_at);");
+    db.exec("CREATE TRIGGER payment_days_added AFTER INSERT ON payments BEGIN " + dayShare("NEW", "1") + " END;");
+    db.exec("CREATE TRIGGER payment_days_changed AFTER UPDATE OF amount, created_at, user_id, financial_account_id, "
+            "voided_at ON payments BEGIN " +
+            dayShare("OLD", "-1") + dayShare("NEW", "1") + " END;");
+    db.exec("CREATE TRIGGER payment_days_removed AFTER DELETE ON payments BEGIN " + dayShare("OLD", "-1") + " END;");
+    db.exec("CREATE TRIGGER payment_days_student_moved AFTER UPDATE OF stage_id ON students "
+            "WHEN OLD.stage_id IS NOT NEW.stage_id BEGIN " +
+            studentDaysShare("OLD.stage_id", "-1") + studentDaysShare("NEW.stage_id", "1") + " END;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -427,7 +475,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 12> kSteps = {{
+constexpr std::array<MigrationStep, 13> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -440,6 +488,7 @@ constexpr std::array<MigrationStep, 12> kSteps = {{
     {10, "payment request keys", addPaymentRequestKeys},
     {11, "roles", addRoles},
     {12, "payment voids", addPaymentVoids},
+    {13, "payment days", addPaymentDays},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 
