@@ -6,6 +6,7 @@
 #include "api/http_message.h"
 #include "api/report_queries.h"
 #include "core/time_util.h"
+#include "core/utf8.h"
 #include "input/input_error.h"
 
 #include <cstddef>
@@ -29,6 +30,21 @@ void checkCollections(const vestra::HttpRequest& request)
     }
 }
 
+void checkAudit(const vestra::HttpRequest& request)
+{
+    try {
+        vestra::AuditQuery q = vestra::readAuditQuery(request);
+        if ((q.entity && !vestra::knownAuditEntity(*q.entity)) || (q.from && !vestra::normalizeDate(*q.from)) ||
+            (q.to && !vestra::normalizeDate(*q.to)) || (q.from && q.to && *q.from > *q.to) ||
+            (q.text && (q.text->empty() || vestra::utf8Characters(*q.text) > vestra::kMaxAuditSearchCharacters)) ||
+            q.page < 1 || q.perPage < 1 || q.perPage > 500 || (q.userId && *q.userId < 1))
+            std::abort();
+    } catch (const vestra::InputError& error) {
+        if (!error.errors.is_object() || error.errors.empty())
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!vestra::parseTarget(input, request))
         return 0;
     checkCollections(request);
+    checkAudit(request);
     return 0;
 }

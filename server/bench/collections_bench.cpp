@@ -3,7 +3,7 @@
 // them voided): p50 and p95 of 200 sequential keep-alive requests of the
 // day's collections for a day, a week, a month and a whole year (first and
 // a deep page, one recorder, one stage, a clerk's own), and of the audit
-// trail.
+// trail (one row per payment: pages, a day, a user, a receipt, a name).
 //
 //   vestra_server_collections_bench [only cases containing this]
 
@@ -78,6 +78,12 @@ void addPayments(Connection& db, const std::vector<std::int64_t>& users, std::ch
     }
     db.exec("UPDATE financial_accounts SET paid_amount = (SELECT COALESCE(SUM(amount), 0) FROM payments "
             "WHERE financial_account_id = financial_accounts.id AND voided_at IS NULL)");
+    // The trail these payments would have left: one row each, as recordAudit writes it.
+    db.exec("INSERT INTO audit_log (at, user_id, username, action, entity, entity_id, after_json, student_id, "
+            "receipt_number) SELECT p.created_at, p.user_id, u.username, 'create', 'payment', p.id, "
+            "json_object('id', p.id, 'amount', p.amount / 100.0, 'receipt_number', p.receipt_number), "
+            "a.student_id, p.receipt_number FROM payments p JOIN financial_accounts a "
+            "ON a.id = p.financial_account_id LEFT JOIN users u ON u.id = p.user_id ORDER BY p.created_at");
     tx.commit();
 }
 
@@ -135,6 +141,13 @@ int main(int argc, char** argv)
         {"collections: a year, one stage", "/api/reports/collections?" + year + "&stage_id=3", admin},
         {"collections: a year, a clerk's own", "/api/reports/collections?" + year, clerk},
         {"collections: a day, a clerk's own", "/api/reports/collections?from=" + today, clerk},
+        {"audit: first page", "/api/audit", admin},
+        {"audit: page 100", "/api/audit?page=100", admin},
+        {"audit: a day", "/api/audit?from=" + today + "&to=" + today, admin},
+        {"audit: one user", "/api/audit?user_id=3", admin},
+        {"audit: payments", "/api/audit?entity=payment", admin},
+        {"audit: a receipt number", "/api/audit?q=B-50000", admin},
+        {"audit: a name (محمد العلي)", "/api/audit?q=" + httplib::detail::encode_query_param("محمد العلي"), admin},
     };
     std::printf("%-40s %8s %8s %8s\n", "case", "p50 ms", "p95 ms", "rows");
     for (const auto& c : cases) {

@@ -27,6 +27,7 @@ const Route kProtected[] = {
     {"GET", "/api/reports/late-payers", false},
     {"GET", "/api/reports/dashboard", false},
     {"GET", "/api/reports/collections", false},
+    {"GET", "/api/audit", true},
     {"GET", "/api/financial-accounts", false},
     {"POST", "/api/payments", false},
     {"PUT", "/api/payments/1", true},

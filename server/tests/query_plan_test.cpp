@@ -237,6 +237,29 @@ TEST_F(QueryPlanTest, TheCollectionsReportReadsIndexesAndKeptDaysOnly)
     }
 }
 
+// Students, accounts and payments written as a version 1 server wrote
+// them (the demo seeder writes the current schema's rows).
+void fillOlderFile(Connection& db)
+{
+    for (int i = 1; i <= 40; ++i) {
+        std::string id = "student-" + std::to_string(i);
+        std::string at = "2026-0" + std::to_string(1 + i % 9) + "-01T08:00:00.000000Z";
+        db.prepare("INSERT INTO students (id, first_name, gender, stage_id, grade_id, transportation_type, "
+                   "academic_status, search_name, create_fingerprint, created_at, updated_at) "
+                   "VALUES (?, 'سامي', 'male', 1, 1, 'walk', 'regular', 'سامي', 'x', ?, ?)")
+            .bindAll(id, at, at)
+            .run();
+        db.prepare("INSERT INTO financial_accounts (id, student_id, base_fee, net_amount, paid_amount, created_at, "
+                   "updated_at) VALUES (?, ?, 100000, 100000, ?, ?, ?)")
+            .bindAll(i, id, i * 1000, at, at)
+            .run();
+        db.prepare("INSERT INTO payments (financial_account_id, amount, payment_date, receipt_number, created_at, "
+                   "updated_at) VALUES (?, ?, '2026-05-01', ?, ?, ?)")
+            .bindAll(i, i * 1000, "R-" + std::to_string(i), at, at)
+            .run();
+    }
+}
+
 TEST(SchemaMigrationTest, AFirstVersionFileKeepsItsStudentsAccountsAndPayments)
 {
     auto dir = fs::temp_directory_path() / ("vestra-migration-test-" + std::to_string(std::random_device()()));
@@ -309,7 +332,7 @@ TEST(SchemaMigrationTest, AVersionNineFileGetsRequestKeysAndKeepsItsPayments)
     {
         Connection db(dir / "vestra.db");
         migrateTo(db, 9);
-        DemoSeeder(db, dir / "photos", 3, std::chrono::system_clock::now()).run(40);
+        fillOlderFile(db);
         auto countOf = [&](const std::string& sql) {
             auto q = db.prepare(sql);
             q.step();

@@ -4,6 +4,7 @@
 #include "api/report_queries.h"
 #include "api/request_body.h"
 #include "api/router.h"
+#include "domain/audit_trail.h"
 #include "domain/collections.h"
 #include "domain/reports.h"
 #include "domain/settings.h"
@@ -81,6 +82,14 @@ void collections(RequestContext& ctx)
     ctx.reply(200, body);
 }
 
+// Who did what and when, newest first.
+void auditRoute(RequestContext& ctx)
+{
+    AuditQuery query = readAuditQuery(ctx.req);
+    AuditPage page = auditTrail(ctx.db, query);
+    ctx.reply(200, {{"data", std::move(page.rows)}, {"meta", pageMeta(query.page, page.total, query.perPage)}});
+}
+
 } // namespace
 
 void registerReportRoutes(Router& router)
@@ -88,6 +97,7 @@ void registerReportRoutes(Router& router)
     router.get("/api/dashboard", dashboard);
     router.get("/api/reports/dashboard", statistics);
     router.get("/api/reports/collections", collections);
+    router.get("/api/audit", auditRoute, Access::Admin);
     router.get("/api/settings/late-payers", getLateRule);
     router.post("/api/settings/late-payers", saveLateRuleRoute, Access::Admin);
 }

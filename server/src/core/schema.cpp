@@ -466,6 +466,27 @@ void addPaymentDays(Connection& db)
             studentDaysShare("OLD.stage_id", "-1") + studentDaysShare("NEW.stage_id", "1") + " END;");
 }
 
+// Version 14, "audit search": each audit row names the student it concerns
+// and the receipt number of a payment, in their own columns, so the trail
+// can be searched by a student's name or a receipt number through indexes;
+// filled here for the rows written before. Indexes on the time, per user
+// and per entity serve the trail's pages, newest first.
+void addAuditSearch(Connection& db)
+{
+    db.exec("ALTER TABLE audit_log ADD COLUMN student_id TEXT;"
+            "ALTER TABLE audit_log ADD COLUMN receipt_number TEXT;"
+            "UPDATE audit_log SET student_id = entity_id WHERE entity = 'student';"
+            "UPDATE audit_log SET student_id = (SELECT a.student_id FROM payments p JOIN financial_accounts a "
+            "ON a.id = p.financial_account_id WHERE p.id = CAST(audit_log.entity_id AS INTEGER)), "
+            "receipt_number = COALESCE(json_extract(after_json, '$.receipt_number'), "
+            "json_extract(before_json, '$.receipt_number')) WHERE entity = 'payment';"
+            "CREATE INDEX audit_log_at ON audit_log (at);"
+            "CREATE INDEX audit_log_user ON audit_log (user_id, at);"
+            "CREATE INDEX audit_log_entity ON audit_log (entity, at);"
+            "CREATE INDEX audit_log_student ON audit_log (student_id, at) WHERE student_id IS NOT NULL;"
+            "CREATE INDEX audit_log_receipt ON audit_log (receipt_number) WHERE receipt_number IS NOT NULL;");
+}
+
 // One schema change per version, applied in order inside the start-up
 // transaction; a file at version N gets every step above N. Versions are
 // never reused or reordered once released.
@@ -475,7 +496,7 @@ struct MigrationStep {
     void (*apply)(Connection&);
 };
 
-constexpr std::array<MigrationStep, 13> kSteps = {{
+constexpr std::array<MigrationStep, 14> kSteps = {{
     {1, "first version", [](Connection& db) { db.exec(kSchemaV1); }},
     {2, "search names", searchNamesStep},
     {3, "list indexes", addListIndexes},
@@ -489,6 +510,7 @@ constexpr std::array<MigrationStep, 13> kSteps = {{
     {11, "roles", addRoles},
     {12, "payment voids", addPaymentVoids},
     {13, "payment days", addPaymentDays},
+    {14, "audit search", addAuditSearch},
 }};
 static_assert(kSteps.back().version == kSchemaVersion);
 

@@ -4,7 +4,7 @@
 
 namespace vestra {
 
-inline constexpr int kSchemaVersion = 13;
+inline constexpr int kSchemaVersion = 14;
 
 // An account's payment status as SQL over a.net_amount and a.paid_amount:
 // "paid" when something is due and nothing remains, "partial" when some but

@@ -1,5 +1,7 @@
 #pragma once
-// Every write leaves one row: who, when, what, and the entity before and after.
+// Every write leaves one row: who, when, what, and the entity before and
+// after; a row about a student or a payment also names the student (and a
+// payment's receipt number) so the trail can be searched by them.
 
 #include "core/database.h"
 #include "domain/actor.h"
