@@ -367,7 +367,33 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("تاريخ ووقت الدفع")));
     }
 
-    // The student box prints alef maksura as yeh and trims.
+    // Voided payments are listed apart with their reason, in no total: the
+    // payments' sum still equals the paid figure (no note).
+    void voidedPaymentsAreListedApart()
+    {
+        StatementInput input = plainInput();
+        input.baseAmount = 1000000;
+        input.transportFees = 0;
+        input.discount = 0;
+        input.remainingAmount = 750000;
+        input.payments = {QStringLiteral("1|250000|2025-09-01T10:30:00Z|4501")};
+        input.voided = {VoidedPayment{.id = "2", .amount = 300000, .date = "2025-09-05T09:00:00Z",
+                                      .receiptNumber = "4502", .voidedAt = "2025-09-06 08:00:00",
+                                      .voidedBy = "المدير", .reason = "إيصال مكرر"}};
+        ReadBack pdf(build(requestFor(input)));
+        const QString text = pdf.text(0);
+        QVERIFY2(text.contains(QStringLiteral("دفعات ملغاة")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("مكرر")));
+        QVERIFY(text.contains(QStringLiteral("4502")));
+        QVERIFY(text.contains(QStringLiteral("300,000")));
+        // The note appears when the listed payments do not add up to the paid
+        // figure: 250,000 paid, 250,000 listed (550,000 had the void counted).
+        QVERIFY(!text.contains(QStringLiteral("ملاحظة")));
+        // A picture to look at (VESTRA_SHOT_DIR).
+        if (const QString dir = qEnvironmentVariable("VESTRA_SHOT_DIR"); !dir.isEmpty())
+            QVERIFY(pdf.image(0).save(dir + "/statement-voided.png"));
+    }
+
     // The student box prints names as written (alef maksura kept), trimmed.
     void studentBoxPrintsNamesAsWritten()
     {

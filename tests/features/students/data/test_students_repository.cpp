@@ -1,5 +1,7 @@
 #include "core/database/database_helper.h"
 #include "core/network/dio_client.h"
+#include "core/network/http_client.h"
+#include "core/network/json.h"
 #include "core/storage/memory_secure_store.h"
 #include "core/utils/data_changes.h"
 #include "features/students/data/datasources/students_local_data_source_impl.h"
@@ -289,6 +291,34 @@ private Q_SLOTS:
         const Result<Unit> refused = runTask(f.repository->updatePayment("999999999", "x", 10, {}));
         QVERIFY(!refused);
         QCOMPARE(versionTold.size(), 1);
+    }
+
+    // A payment an administrator voids on the server leaves the student's
+    // payment entries and paid figure, and is read apart with its reason.
+    void voidedPaymentIsReadApart()
+    {
+        Fixture f(m_server.baseUrl(), m_tokens);
+        std::optional<Student> owner;
+        for (int page = 1; page <= 3 && !owner; ++page) {
+            for (const Student& s : f.fromServer(all, page).students) {
+                if (!owner && s.payments && s.payments->size() >= 2)
+                    owner = s;
+            }
+        }
+        QVERIFY2(owner, "the demo data holds no student with two payments");
+        const PaymentEntry voided = PaymentEntry::parse(owner->payments->last());
+        QVERIFY(voided.id);
+        auto client = createDioClient(m_tokens, m_server.baseUrl());
+        runTask(client->post("/api/payments/" + *voided.id + "/void", Json{{"reason", "إيصال مكرر"}}));
+
+        const Student after = runTask(f.remote->getStudent(owner->id));
+        QCOMPARE(after.payments->size(), owner->payments->size() - 1);
+        QVERIFY(!after.payments->contains(owner->payments->last()));
+        QCOMPARE(after.voidedPayments.size(), 1);
+        QCOMPARE(after.voidedPayments.first().id, *voided.id);
+        QCOMPARE(after.voidedPayments.first().reason, QString("إيصال مكرر"));
+        QVERIFY(!after.voidedPayments.first().voidedAt.isEmpty());
+        QCOMPARE(qRound64(after.paidAmount), qRound64(owner->paidAmount - voided.amount));
     }
 
     void offlineEmptyCacheIsAnEmptyPage()

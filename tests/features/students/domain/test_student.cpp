@@ -467,18 +467,49 @@ private Q_SLOTS:
             [](Student& s) { s.sectionId.reset(); },
             [](Student& s) { s.sectionName.reset(); },
             [](Student& s) { s.payments->append("x"); },
+            [](Student& s) { s.voidedPayments.append(VoidedPayment{.voidedAt = "x"}); },
             [](Student& s) { s.localImagePath.reset(); },
             [](Student& s) { s.photoUrl.reset(); },
             [](Student& s) { s.updatedAt = "x"; },
             [](Student& s) { s.deletedAt.reset(); },
             [](Student& s) { s.createdAt = "x"; },
         };
-        QCOMPARE(changes.size(), qsizetype(36));
+        QCOMPARE(changes.size(), qsizetype(37));
         for (qsizetype i = 0; i < changes.size(); ++i) {
             Student changed = base;
             changes[i](changed);
             QVERIFY2(!(changed == base), qPrintable(QString("field %1").arg(i + 1)));
         }
+    }
+
+    // A voided payment of the server's answer is kept apart: no entry, no
+    // part of any total; the cached record keeps it the same way, and a
+    // record without voided payments has no key for them.
+    void voidedPaymentsAreKeptApart()
+    {
+        const auto answer = Json::parse(R"({"id": "9", "first_name": "ليلى", "financial_account": {
+            "net_amount": 1000000, "paid_amount": 400000, "remaining_amount": 600000, "payments": [
+              {"id": 1, "amount": 250000, "payment_date": "2026-09-01", "receipt_number": "4501",
+               "voided_at": null, "voided_by": null, "void_reason": null},
+              {"id": 2, "amount": 300000, "payment_date": "2026-09-05", "receipt_number": " 4502 ",
+               "voided_at": "2026-09-06 08:00:00", "voided_by": "المدير", "void_reason": "إيصال مكرر"},
+              {"id": 3, "amount": 150000, "payment_date": "2026-10-01", "receipt_number": "4503",
+               "voided_at": "  "}]}})");
+        const Student student = Student::fromMap(answer);
+        QCOMPARE(student.payments->size(), 2);
+        QCOMPARE(PaymentEntry::parse(student.payments->at(0)).receiptNumber, std::optional<QString>("4501"));
+        QCOMPARE(PaymentEntry::parse(student.payments->at(1)).receiptNumber, std::optional<QString>("4503"));
+        const VoidedPayment expected{.id = "2", .amount = 300000, .date = "2026-09-05", .receiptNumber = "4502",
+                                     .voidedAt = "2026-09-06 08:00:00", .voidedBy = "المدير", .reason = "إيصال مكرر"};
+        QCOMPARE(student.voidedPayments, QList<VoidedPayment>{expected});
+
+        const Json cached = student.toJson();
+        QVERIFY(cached.contains("voided_payments"));
+        QCOMPARE(Student::fromMap(cached).voidedPayments, student.voidedPayments);
+        QCOMPARE(Student::fromMap(cached).payments, student.payments);
+        Student plain = student;
+        plain.voidedPayments.clear();
+        QVERIFY(!plain.toJson().contains("voided_payments"));
     }
 
     void buildsFullName_data()

@@ -30,6 +30,8 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -394,6 +396,39 @@ private Q_SLOTS:
         QCOMPARE(receipt->findChild<QLabel*>(QStringLiteral("receiptStudent"))->text(), sampleStudent().fullName());
         receipt->closeButton()->click();
         QTRY_VERIFY(!shown.navigator->window()->findChild<ReceiptDialog*>());
+    }
+
+    // A voided payment is listed after the others, struck through with its
+    // reason; it has no receipt button and cannot be corrected.
+    void voidedPaymentIsStruckThrough()
+    {
+        Student student = sampleStudent();
+        student.voidedPayments = {VoidedPayment{.id = "77", .amount = 300000, .date = "2024-10-05",
+                                                .receiptNumber = "10002", .voidedAt = "2024-10-06 08:00:00",
+                                                .voidedBy = "المدير", .reason = "إيصال مكرر"}};
+        auto shown = show(student);
+        QCOMPARE(shown.page->paymentRows().size(), 3);
+        QCOMPARE(shown.page->receiptButtons().size(), 3);
+        QCOMPARE(shown.page->content().voided,
+                 (QList<ProfileVoidedRow>{{"2024/10/05", "إيصال رقم: 10002", "300,000 ل.س", "ملغاة: إيصال مكرر"}}));
+        auto* row = shown.page->findChild<QWidget*>("voidedPaymentRow");
+        QVERIFY(row);
+        auto* reason = row->findChild<QLabel*>("voidReason");
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), QString("ملغاة: إيصال مكرر"));
+        bool struckAmount = false;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            struckAmount = struckAmount || (label->text() == "300,000 ل.س" && label->font().strikeOut());
+        QVERIFY(struckAmount);
+        if (!qEnvironmentVariableIsEmpty("VESTRA_SHOT_DIR")) {
+            for (int width : {400, 800, 1280}) {
+                auto wide = show(student, width);
+                if (auto* scroll = wide.page->findChild<QScrollArea*>("profileScroll"))
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QTest::qWait(50);
+                saveShot(wide.navigator.get(), "student-profile-voided", width, 860);
+            }
+        }
     }
 
     void noPayments()

@@ -556,6 +556,33 @@ private:
             m_body.push_back(std::move(row));
         _paymentsTotal();
         _space(20);
+        _voidedPayments();
+    }
+
+    // The voided payments, so that the paper trail is whole: receipt number,
+    // reason, date and amount, in no total.
+    void _voidedPayments()
+    {
+        const QList<VoidedPayment>& voided = m_request.student.voided;
+        if (voided.isEmpty())
+            return;
+        BodyBlock header = _tableRow({QStringLiteral("إيصال"), QStringLiteral("سبب الإلغاء"), QStringLiteral("التاريخ"),
+                                      QStringLiteral("المبلغ")},
+                                     RowKind::Header);
+        std::vector<BodyBlock> rows;
+        for (const VoidedPayment& payment : voided) {
+            rows.push_back(_tableRow({payment.receiptNumber.isEmpty() ? QStringLiteral("-") : payment.receiptNumber,
+                                      payment.reason.trimmed().isEmpty() ? QStringLiteral("-") : payment.reason.trimmed(),
+                                      statementDateText(payment.date), amountText(std::trunc(payment.amount))},
+                                     RowKind::Payment));
+        }
+        _heading(QStringLiteral("دفعات ملغاة (لا تدخل في المجموع):"), pt(10) + header.height + rows.front().height);
+        _space(10);
+        header.keepWithNext = rows.front().height;
+        m_body.push_back(std::move(header));
+        for (BodyBlock& row : rows)
+            m_body.push_back(std::move(row));
+        _space(20);
     }
 
     // Under the payments, their sum, so the paper adds up; when it is not
@@ -628,6 +655,7 @@ StatementInput StatementInput::fromStudent(const Student& student)
         .discount = student.discount.value_or(0),
         .remainingAmount = student.remainingAmount,
         .payments = student.payments.value_or(QStringList()),
+        .voided = student.voidedPayments,
     };
 }
 

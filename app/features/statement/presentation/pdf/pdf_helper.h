@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/students/domain/entities/voided_payment.h"
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
@@ -30,6 +31,7 @@ struct StatementInput {
     double discount = 0; // percent of the base amount
     double remainingAmount = 0;
     QStringList payments; // payment entry texts, in stored order
+    QList<VoidedPayment> voided; // listed apart, in no total
 
     bool operator==(const StatementInput&) const = default;
 

@@ -69,12 +69,15 @@ QString fieldText(const Json& value)
 }
 
 // Takes "local_image_path" out of the record; its text, or "" without one.
+// The voided payments go too: they are the server's own paper trail, never
+// part of what a registration or an edit sends.
 QString takePhotoPath(Json& map)
 {
     QString path;
     if (const auto it = map.find("local_image_path"); it != map.end() && it->is_string())
         path = QString::fromStdString(it->get<std::string>());
     map.erase("local_image_path");
+    map.erase("voided_payments");
     return path;
 }
 

@@ -93,6 +93,7 @@ const Json& accountOf(const Json& map)
 struct Payments {
     std::optional<QStringList> entries;
     double total = 0;
+    QList<VoidedPayment> voided; // left out of entries and total
 };
 
 // One payment object of the server as a payment entry. Its date is the
@@ -118,6 +119,10 @@ Payments readPayments(const Json& student, const Json& account)
     if (raw && raw->is_array()) {
         QStringList entries;
         for (const Json& element : *raw) {
+            if (auto voided = VoidedPayment::fromJson(element)) {
+                result.voided.append(*voided);
+                continue;
+            }
             if (element.is_object()) {
                 double amount = 0;
                 entries.append(entryFromObject(element, amount));
@@ -128,6 +133,14 @@ Payments readPayments(const Json& student, const Json& account)
         }
         result.entries = entries;
         return result;
+    }
+    // The cached record keeps voided payments apart, as the server's
+    // objects.
+    if (const Json* voided = find(student, "voided_payments"); voided && voided->is_array()) {
+        for (const Json& element : *voided) {
+            if (auto read = VoidedPayment::fromJson(element))
+                result.voided.append(*read);
+        }
     }
     const Json* joined = find(student, "payments");
     if (joined && joined->is_string() && !joined->get_ref<const std::string&>().empty()) {
@@ -178,6 +191,7 @@ Student Student::fromMap(const Json& map)
     Student student;
     const Payments payments = readPayments(s, a);
     student.payments = payments.entries;
+    student.voidedPayments = payments.voided;
 
     // Stage: a parseable "stage" object id, else the grade object's stage.
     student.stageId = integer(s, "educational_stage_id").value_or(1);
@@ -310,6 +324,14 @@ Json Student::toJson() const
     json["transportation_sector_id"] = orNull(transportSectorId);
     json["photo_url"] = orNull(photoUrl);
     json["local_image_path"] = orNull(localImagePath);
+    // Only a record that has voided payments carries the key, so the cached
+    // rows of everyone else stay as they were.
+    if (!voidedPayments.isEmpty()) {
+        Json voided = Json::array();
+        for (const VoidedPayment& payment : voidedPayments)
+            voided.push_back(payment.toJson());
+        json["voided_payments"] = std::move(voided);
+    }
     return json;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/payment_status.h"
+#include "features/students/domain/entities/voided_payment.h"
 
 #include <QMetaType>
 #include <QString>
@@ -59,7 +60,8 @@ struct Student {
     std::optional<QString> discountReason;
     std::optional<qint64> sectionId;
     std::optional<QString> sectionName;
-    std::optional<QStringList> payments; // PaymentEntry texts, in server order
+    std::optional<QStringList> payments; // PaymentEntry texts, in server order; voided ones left out
+    QList<VoidedPayment> voidedPayments;  // in server order
     std::optional<QString> localImagePath;
     // Server path of the photo, "/api/students/photo/<id>?v=<version>";
     // relative to the server base address (see photoAddress).
@@ -76,6 +78,7 @@ struct Student {
     static Student fromMap(const nlohmann::ordered_json& map);
 
     // The record as the cache and the registration request store it: 32 keys
+    // (and "voided_payments" when there are any)
     // in a fixed order, amounts as reals.
     nlohmann::ordered_json toJson() const;
 

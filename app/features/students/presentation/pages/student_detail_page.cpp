@@ -397,6 +397,34 @@ QWidget* StudentDetailPage::_buildPaymentsCard()
         m_paymentRows.append(row);
         lines.append(row);
     }
+    // Voided payments: listed, struck through, with the reason; they cannot
+    // be corrected and have no receipt to print.
+    for (const ProfileVoidedRow& voided : std::as_const(m_content.voided)) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("voidedPaymentRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(4, 8, 4, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        QLabel* date = ltrLabel(voided.date, 14, QFont::Normal, AppColors::textMuted, Qt::AlignRight);
+        QFont struck = date->font();
+        struck.setStrikeOut(true);
+        date->setFont(struck);
+        texts->addWidget(date);
+        if (!voided.receipt.isEmpty())
+            texts->addWidget(label(voided.receipt, 12, QFont::Normal, AppColors::textMuted));
+        QLabel* reason = label(voided.reason, 12, QFont::DemiBold, AppColors::error);
+        reason->setObjectName(QStringLiteral("voidReason"));
+        reason->setWordWrap(true);
+        texts->addWidget(reason);
+        layout->addLayout(texts, 1);
+        QLabel* amount = label(voided.amount, 15, QFont::Bold, AppColors::textMuted);
+        QFont struckAmount = amount->font();
+        struckAmount.setStrikeOut(true);
+        amount->setFont(struckAmount);
+        layout->addWidget(amount);
+        lines.append(row);
+    }
     return _card(QStringLiteral("📅 سجل الدفعات (اضغط للتعديل)"), lines);
 }
 

@@ -54,6 +54,17 @@ ProfilePaymentRow paymentRow(const QString& entry)
     return row;
 }
 
+ProfileVoidedRow voidedRow(const VoidedPayment& payment)
+{
+    ProfileVoidedRow row;
+    row.date = formatPaymentDate(payment.date);
+    if (!payment.receiptNumber.isEmpty() && payment.receiptNumber != QStringLiteral("بدون رقم"))
+        row.receipt = QStringLiteral("إيصال رقم: ") + payment.receiptNumber;
+    row.amount = NumberFormats::withCurrency(std::trunc(payment.amount));
+    row.reason = QStringLiteral("ملغاة: ") + (payment.reason.trimmed().isEmpty() ? QStringLiteral("-") : payment.reason.trimmed());
+    return row;
+}
+
 } // namespace
 
 StudentProfileContent StudentProfileContent::of(const Student& student, const SystemLists& lists)
@@ -106,6 +117,8 @@ StudentProfileContent StudentProfileContent::of(const Student& student, const Sy
     };
     for (const QString& entry : student.payments.value_or(QStringList()))
         content.payments.append(paymentRow(entry));
+    for (const VoidedPayment& payment : student.voidedPayments)
+        content.voided.append(voidedRow(payment));
     return content;
 }
 

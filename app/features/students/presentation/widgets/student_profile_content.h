@@ -28,6 +28,16 @@ struct ProfilePaymentRow {
     bool operator==(const ProfilePaymentRow&) const = default;
 };
 
+// One voided payment as the profile lists it, struck through: it counts in
+// no figure.
+struct ProfileVoidedRow {
+    QString date;    // formatPaymentDate of the payment's date
+    QString receipt; // "إيصال رقم: <n>", or "" without a number
+    QString amount;  // "1,250 ل.س"
+    QString reason;  // "ملغاة: <reason>"
+    bool operator==(const ProfileVoidedRow&) const = default;
+};
+
 // Everything the student profile shows, worked out once from the record and
 // the cached system lists, so the screen only draws and tests read it
 // without widgets.
@@ -52,6 +62,7 @@ struct StudentProfileContent {
     QList<ProfileInfoLine> contact;
     QList<ProfileInfoLine> financial;
     QList<ProfilePaymentRow> payments; // in stored order; empty: "لا توجد دفعات مسجلة"
+    QList<ProfileVoidedRow> voided;    // the voided payments, after the others
 
     static inline const QColor owedColor{0xC6, 0x28, 0x28};
     static inline const QColor settledColor{0x21, 0x96, 0xF3};
