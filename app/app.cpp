@@ -203,10 +203,13 @@ void VestraApp::_followSession()
     // session runs; signed out: it stops.
     connect(m_authBloc.get(), &BlocBase::stateChanged, m_offlineSession, [this] {
         const AuthState& state = m_authBloc->state();
-        if (std::holds_alternative<AuthSuccess>(state))
+        if (std::holds_alternative<AuthSuccess>(state)) {
+            m_sessionStatus->setRole(sl<AuthRepository>()->role());
             m_offlineSession->begin();
-        else if (std::holds_alternative<AuthInitial>(state))
+        } else if (std::holds_alternative<AuthInitial>(state)) {
+            m_sessionStatus->setRole({});
             m_offlineSession->end();
+        }
     });
     if (registry.isRegistered<SessionEvents>())
         connect(sl<SessionEvents>().get(), &SessionEvents::sessionEnded, m_offlineSession, &OfflineSession::end);

@@ -23,3 +23,11 @@ void SessionStatus::setLastSync(std::optional<QDateTime> at)
     m_lastSync = std::move(at);
     Q_EMIT changed();
 }
+
+void SessionStatus::setRole(const QString& role)
+{
+    if (m_role == role)
+        return;
+    m_role = role;
+    Q_EMIT changed();
+}

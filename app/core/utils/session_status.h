@@ -20,6 +20,13 @@ public:
     QString userName() const { return m_userName; }
     void setUserName(const QString& name);
 
+    // The signed-in account's role ("admin", "clerk"; "" when not known).
+    QString role() const { return m_role; }
+    void setRole(const QString& role);
+    // Settings, lists, corrections and deletions are an administrator's:
+    // everyone but a clerk is offered them (the server stays the guard).
+    bool mayAdminister() const { return m_role != QStringLiteral("clerk"); }
+
     // The server did not answer the last check.
     bool isOffline() const { return m_offline; }
     void setOffline(bool offline);
@@ -33,6 +40,7 @@ Q_SIGNALS:
 
 private:
     QString m_userName;
+    QString m_role;
     bool m_offline = false;
     std::optional<QDateTime> m_lastSync;
 };

@@ -76,6 +76,35 @@ private Q_SLOTS:
         QVERIFY(runTask(f.repository->checkSession()));
     }
 
+    // The account's role comes with the sign-in answer and is kept with the
+    // session; an older server's answer (or an unknown word) gives none.
+    void theRoleIsKept_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("clerk") << R"({"data":{"token":"t","user":{"name":"a","role":"clerk"}}})" << "clerk";
+        QTest::newRow("admin") << R"({"data":{"token":"t","user":{"name":"a","role":" admin "}}})" << "admin";
+        QTest::newRow("no role") << R"({"data":{"token":"t","user":{"name":"a"}}})" << "";
+        QTest::newRow("an unknown word") << R"({"data":{"token":"t","user":{"role":"root"}}})" << "";
+        QTest::newRow("not a text") << R"({"data":{"token":"t","user":{"role":1}}})" << "";
+    }
+    void theRoleIsKept()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, role);
+        FakeHttpServer server;
+        QVERIFY(server.start());
+        server.on("POST", "/api/login", FakeResponse::json(200, answer.toStdString()));
+        server.on("POST", "/api/logout", FakeResponse::json(200, "{}"));
+        Fixture f(server.baseUrl());
+        // A role kept from an earlier session never outlives a new sign-in.
+        QVERIFY(runTask(f.preferences->setString("user_role", "admin")));
+        QVERIFY(f.login().has_value());
+        QCOMPARE(f.repository->role(), role);
+        runTask(f.repository->logout());
+        QCOMPARE(f.repository->role(), QString());
+    }
+
     void failedAttemptKeepsTheNewDeviceIdentity()
     {
         FakeHttpServer server;

@@ -61,6 +61,8 @@ private Q_SLOTS:
         settle(first.bloc, AuthInitial{});
         first.bloc->add(LoginRequested{VestraServerProcess::userName, VestraServerProcess::password});
         settle(first.bloc, AuthSuccess{});
+        // The server's first account is its administrator, and says so.
+        QCOMPARE(AuthRemoteDataSourceImpl(first.client, m_preferences, m_keychain).signedInRole(), QString("admin"));
         const auto token = runTask(m_keychain->read("auth_token"));
         QVERIFY(token && !token->isEmpty());
         QVERIFY(m_preferences->getString("device_id").has_value());
@@ -76,6 +78,7 @@ private Q_SLOTS:
 
         second.bloc->add(LogoutRequested{});
         settle(second.bloc, AuthInitial{});
+        QCOMPARE(AuthRemoteDataSourceImpl(second.client, m_preferences, m_keychain).signedInRole(), QString());
         QVERIFY(!runTask(m_keychain->read("auth_token")));
 
         // The server revoked the old token too.

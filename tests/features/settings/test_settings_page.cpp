@@ -177,6 +177,21 @@ private Q_SLOTS:
         QVERIFY(!page->userNameLabel()->isVisible());
     }
 
+    // The school's settings are not offered to a clerk; they come back when
+    // the session is an administrator's (or its role is not known).
+    void aClerkIsNotOfferedTheSettings()
+    {
+        SessionStatus status;
+        status.setRole(QStringLiteral("clerk"));
+        SettingsPage* page = open(m_server->baseUrl(), 1280, &status);
+        QVERIFY(!page->row(SettingsPage::Row::LateConditions)->isVisible());
+        QVERIFY(page->row(SettingsPage::Row::About)->isVisible());
+        status.setRole(QStringLiteral("admin"));
+        QVERIFY(page->row(SettingsPage::Row::LateConditions)->isVisible());
+        status.setRole({});
+        QVERIFY(page->row(SettingsPage::Row::LateConditions)->isVisible());
+    }
+
     void conditionsFillTheDialog_data()
     {
         QTest::addColumn<QString>("answer");

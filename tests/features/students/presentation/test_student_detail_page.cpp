@@ -5,6 +5,7 @@
 #include "core/storage/preference_store.h"
 #include "features/students/domain/repositories/students_repository.h"
 #include "features/students/presentation/bloc/students_bloc.h"
+#include "core/utils/session_status.h"
 #include "features/add_student/presentation/pages/add_student_page.h"
 #include "shared/widgets/custom_button.h"
 #include "shared/widgets/custom_text_field.h"
@@ -156,7 +157,7 @@ class TestStudentDetailPage : public QObject {
         std::unique_ptr<Navigator> navigator;
         StudentDetailPage* page = nullptr;
     };
-    Shown show(const Student& student, int width = 1280)
+    Shown show(const Student& student, int width = 1280, SessionStatus* status = nullptr)
     {
         Shown shown;
         shown.navigator = std::make_unique<Navigator>();
@@ -170,6 +171,7 @@ class TestStudentDetailPage : public QObject {
         screens.receipt = [](QWidget* over, const Student& s, const QString& entry) {
             ReceiptDialog::open(over->window(), reprintedReceipt(s, PaymentEntry::parse(entry)));
         };
+        screens.status = status;
         shown.page = new StudentDetailPage(student, m_bloc, screens);
         shown.navigator->push(shown.page);
         shown.navigator->show();
@@ -653,6 +655,27 @@ private Q_SLOTS:
         QTest::newRow("tablet") << 800 << false << false;
         QTest::newRow("desktop") << 1280 << true << true;
     }
+    // A clerk sees the payments and their receipts but is offered neither
+    // corrections nor deletion; an administrator is offered both.
+    void aClerkIsOfferedNoCorrectionOrDeletion()
+    {
+        SessionStatus status;
+        status.setRole("clerk");
+        auto clerk = show(sampleStudent(), 1280, &status);
+        QVERIFY(!clerk.page->deleteButton()->isVisible());
+        QCOMPARE(clerk.page->receiptButtons().size(), 3);
+        QVERIFY(!openCorrection(clerk.page, 0));
+        QTest::qWait(20);
+        QVERIFY(!clerk.page->findChild<PaymentCorrectionDialog*>());
+
+        status.setRole("admin");
+        auto admin = show(sampleStudent(), 1280, &status);
+        QVERIFY(admin.page->deleteButton()->isVisible());
+        PaymentCorrectionDialog* dialog = openCorrection(admin.page, 0);
+        QVERIFY(dialog);
+        dialog->reject();
+    }
+
     void deleteOnlyOnDesktopWidths()
     {
         QFETCH(int, width);

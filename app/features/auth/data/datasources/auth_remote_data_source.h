@@ -16,4 +16,7 @@ public:
     // The name of the user of the last sign-in on this computer (kept until
     // sign-out); empty when none is known.
     virtual QString signedInUserName() const { return {}; }
+    // The signed-in account's role as the sign-in answer gave it ("admin",
+    // "clerk"); empty when not known.
+    virtual QString signedInRole() const { return {}; }
 };

@@ -16,6 +16,7 @@ namespace {
 const QString kDeviceIdKey = QStringLiteral("device_id");
 // The signed-in user's display name (not a secret: it is on screen).
 const QString kUserNameKey = QStringLiteral("user_name");
+const QString kUserRoleKey = QStringLiteral("user_role");
 
 // The answer's "message" when the body is an object holding one.
 std::optional<QString> bodyMessage(const Json& body)
@@ -95,6 +96,10 @@ QCoro::Task<bool> AuthRemoteDataSourceImpl::login(QString username, QString pass
             co_await m_preferences->setString(kUserNameKey, *answer.userName);
         else
             co_await m_preferences->remove(kUserNameKey);
+        if (answer.role)
+            co_await m_preferences->setString(kUserRoleKey, *answer.role);
+        else
+            co_await m_preferences->remove(kUserRoleKey);
         qCInfo(lcAuth).noquote() << "✅ [Auth] signed in";
         co_return true;
     } catch (const ServerException&) {
@@ -115,9 +120,15 @@ QCoro::Task<> AuthRemoteDataSourceImpl::logout()
         qCInfo(lcAuth).noquote() << "ℹ️ [Auth] server sign-out not confirmed";
     }
     co_await m_preferences->remove(kUserNameKey);
+    co_await m_preferences->remove(kUserRoleKey);
 }
 
 QString AuthRemoteDataSourceImpl::signedInUserName() const
 {
     return m_preferences->getString(kUserNameKey).value_or(QString());
+}
+
+QString AuthRemoteDataSourceImpl::signedInRole() const
+{
+    return m_preferences->getString(kUserRoleKey).value_or(QString());
 }

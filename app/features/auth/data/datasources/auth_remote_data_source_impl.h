@@ -17,6 +17,7 @@ public:
     QCoro::Task<bool> login(QString username, QString password) override;
     QCoro::Task<> logout() override;
     QString signedInUserName() const override;
+    QString signedInRole() const override;
 
 private:
     QCoro::Task<QString> _deviceIdentity();

@@ -48,6 +48,11 @@ SignInAnswer SignInAnswer::read(const Json& body)
                 break;
             }
         }
+        if (const auto role = user->find("role"); role != user->end() && role->is_string()) {
+            const QString text = QString::fromStdString(role->get<std::string>()).trimmed();
+            if (text == QStringLiteral("admin") || text == QStringLiteral("clerk"))
+                answer.role = text;
+        }
     }
     return answer;
 }

@@ -14,6 +14,9 @@ struct SignInAnswer {
     // The signed-in user's name for display: "user" "name", else its
     // "username"; none when the answer names no user.
     std::optional<QString> userName;
+    // The account's role, "admin" or "clerk"; none when the answer names
+    // none (an older server) or another word.
+    std::optional<QString> role;
 
     // Reads the answer body: the object under "data", or the body itself
     // when "data" is missing or null. Throws ServerException when the token

@@ -54,3 +54,8 @@ QString AuthRepositoryImpl::userName() const
 {
     return m_remote->signedInUserName();
 }
+
+QString AuthRepositoryImpl::role() const
+{
+    return m_remote->signedInRole();
+}

@@ -15,6 +15,7 @@ public:
     QCoro::Task<> logout() override;
     QCoro::Task<bool> checkSession() override;
     QString userName() const override;
+    QString role() const override;
 
 private:
     std::shared_ptr<AuthRemoteDataSource> m_remote;

@@ -19,4 +19,8 @@ public:
     // The signed-in user's name as the sign-in answer gave it; empty when
     // not known (no session, or a server that does not name its users).
     virtual QString userName() const { return {}; }
+    // The signed-in account's role, "admin" or "clerk", as the sign-in
+    // answer gave it; empty when not known (a server without roles: nothing
+    // is hidden, the server stays the guard).
+    virtual QString role() const { return {}; }
 };

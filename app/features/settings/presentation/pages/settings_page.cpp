@@ -74,9 +74,17 @@ SettingsPage::SettingsPage(std::function<void()> signedOut, SessionStatus* statu
 
     if (status)
         m_body->addWidget(_buildUserCard(status));
-    m_body->addWidget(_section(QStringLiteral("الإعدادات المالية"),
-                               {_tile(Row::LateConditions, AppIcon::Warning, QStringLiteral("شروط المتأخرين بالدفع"),
-                                      kOrange, AppColors::textPrimary)}));
+    QWidget* financial = _section(QStringLiteral("الإعدادات المالية"),
+                                  {_tile(Row::LateConditions, AppIcon::Warning, QStringLiteral("شروط المتأخرين بالدفع"),
+                                         kOrange, AppColors::textPrimary)});
+    m_body->addWidget(financial);
+    // The school's settings are an administrator's: a clerk is not offered
+    // them (the server refuses a clerk's change anyway).
+    if (status) {
+        const auto offer = [financial, status] { financial->setVisible(status->mayAdminister()); };
+        connect(status, &SessionStatus::changed, financial, offer);
+        offer();
+    }
     m_body->addWidget(_section(QStringLiteral("الدعم الفني والمساعدة"),
                                {_tile(Row::WhatsApp, AppIcon::Chat, QStringLiteral("تواصل عبر واتساب"), kWhatsAppGreen,
                                       AppColors::textPrimary),

@@ -7,6 +7,7 @@
 #include "core/routes/navigator.h"
 #include "features/system_lists/domain/repositories/system_lists_repository.h"
 #include "core/utils/responsive.h"
+#include "core/utils/session_status.h"
 #include "features/students/domain/entities/payment_entry.h"
 #include "features/students/presentation/bloc/students_bloc.h"
 #include "features/students/presentation/widgets/contact_options_sheet.h"
@@ -346,6 +347,8 @@ QWidget* StudentDetailPage::_buildFinancialCard()
 
 QWidget* StudentDetailPage::_buildPaymentsCard()
 {
+    // Corrections are an administrator's: a clerk sees the payments only.
+    const bool admin = _mayAdminister();
     QList<QWidget*> lines;
     if (m_content.payments.isEmpty()) {
         auto* none = label(QStringLiteral("لا توجد دفعات مسجلة"), 14, QFont::Normal, AppColors::textMuted);
@@ -357,8 +360,8 @@ QWidget* StudentDetailPage::_buildPaymentsCard()
         const ProfilePaymentRow& payment = m_content.payments.at(i);
         auto* row = new QPushButton;
         row->setObjectName(QStringLiteral("paymentRow"));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setToolTip(QStringLiteral("تعديل الدفعة"));
+        row->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        row->setToolTip(admin ? QStringLiteral("تعديل الدفعة") : QString());
         const bool last = i == m_content.payments.size() - 1;
         row->setStyleSheet(QStringLiteral("#paymentRow { background: transparent; border: none; border-radius: 0;"
                                           " border-bottom: %1px solid %2; text-align: right; }"
@@ -393,7 +396,8 @@ QWidget* StudentDetailPage::_buildPaymentsCard()
             m_receiptButtons.append(receipt);
         }
         row->setMinimumHeight(layout->sizeHint().height());
-        connect(row, &QPushButton::clicked, this, [this, entry] { _editPayment(entry); });
+        if (admin)
+            connect(row, &QPushButton::clicked, this, [this, entry] { _editPayment(entry); });
         m_paymentRows.append(row);
         lines.append(row);
     }
@@ -425,7 +429,12 @@ QWidget* StudentDetailPage::_buildPaymentsCard()
         layout->addWidget(amount);
         lines.append(row);
     }
-    return _card(QStringLiteral("📅 سجل الدفعات (اضغط للتعديل)"), lines);
+    return _card(admin ? QStringLiteral("📅 سجل الدفعات (اضغط للتعديل)") : QStringLiteral("📅 سجل الدفعات"), lines);
+}
+
+bool StudentDetailPage::_mayAdminister() const
+{
+    return !m_screens.status || m_screens.status->mayAdminister();
 }
 
 void StudentDetailPage::_applyWindowClass()
@@ -441,7 +450,7 @@ void StudentDetailPage::_applyWindowClass()
     const int button = phone ? 40 : 44;
     for (AppHeaderButton* b : {m_back, m_statement, m_edit, m_delete})
         b->setDiameter(button);
-    m_delete->setVisible(desktop);
+    m_delete->setVisible(desktop && _mayAdminister());
     const int actions = (desktop ? 3 : 2) * button + (desktop ? 2 : 1) * 8;
     m_leadingSlot->setFixedWidth(actions);
     m_trailingSlot->setFixedWidth(actions);

@@ -97,6 +97,8 @@ private:
     QWidget* _infoLine(const ProfileInfoLine& line);
     QWidget* _phoneLine(const ProfileInfoLine& line);
     void _applyWindowClass();
+    // Corrections and deletion are offered (not to a clerk).
+    bool _mayAdminister() const;
     void _onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code);
     void _confirmDelete();
     void _openStatement();
