@@ -339,6 +339,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(toastsShown().contains(QStringLiteral("⚠️ رقم الإيصال هذا مسجل مسبقاً، يرجى التأكد منه!")),
                                  10000);
         QTRY_VERIFY(studentsPage());
+
+        // Voided with its reason (the signed-in account is the school's
+        // administrator): the paid figure leaves it out, the record keeps it.
+        for (int r = 0; r < model()->studentCount(); ++r)
+            if (model()->itemAt(r)->student.id == before.id)
+                row = r;
+        profile = openProfile(row);
+        QVERIFY(profile);
+        QTest::mouseClick(profile->paymentRows().first(), Qt::LeftButton);
+        auto* voiding = profile->findChild<PaymentCorrectionDialog*>();
+        QVERIFY(voiding);
+        voiding->voidButton()->click();
+        voiding->reasonField()->setText(QStringLiteral("إيصال مكرر"));
+        voiding->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            toastsShown().contains(QStringLiteral("تم إلغاء الدفعة، وبقيت في السجل دون أن تدخل في أي مجموع")), 10000);
+        QTRY_VERIFY(studentsPage());
+        const auto voided = [&] {
+            for (int r = 0; r < model()->studentCount(); ++r) {
+                const Student& s = model()->itemAt(r)->student;
+                if (s.id == before.id)
+                    return s.voidedPayments.size() == 1
+                           && s.voidedPayments.first().reason == QStringLiteral("إيصال مكرر")
+                           && qRound64(s.paidAmount) == qRound64(before.paidAmount - payment.amount)
+                           && s.payments->size() == before.payments->size() - 1;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(voided(), 10000);
     }
 
     void deletesAStudentWhoStaysGoneAfterARefresh()

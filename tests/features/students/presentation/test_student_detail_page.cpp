@@ -78,6 +78,16 @@ public:
         co_return Unit{};
     }
     ErrorCode refusalCode = ErrorCode::validation; // what a refused correction says went wrong
+    QStringList voids; // "id|reason"
+    QCoro::Task<Result<Unit>> voidPayment(QString paymentId, QString reason, QString requestKey) override
+    {
+        voids.append(paymentId + "|" + reason);
+        correctionKeys.append(requestKey);
+        const QString error = co_await qCoro(this, &ScriptedRepository::answered);
+        if (!error.isEmpty())
+            co_return fail(ServerFailure(error, refusalCode));
+        co_return Unit{};
+    }
 
     // Registration is tried by the registration form's own tests.
     QCoro::Task<Result<Student>> addStudent(Student student) override { co_return student; }
@@ -431,6 +441,34 @@ private Q_SLOTS:
                 saveShot(wide.navigator.get(), "student-profile-voided", width, 860);
             }
         }
+    }
+
+    // "إلغاء الدفعة" in the correction dialog asks for the reason (none: a
+    // notice, nothing sent), then voids the payment with it; the profile
+    // closes with the void's own notice.
+    void voidAsksForTheReason()
+    {
+        auto shown = show(sampleStudent());
+        PaymentCorrectionDialog* dialog = openCorrection(shown.page, 0);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->reasonField()->isVisible());
+        dialog->voidButton()->click();
+        QVERIFY(dialog->isVoiding());
+        QVERIFY(dialog->reasonField()->isVisible());
+        QVERIFY(!dialog->amountField()->isVisible());
+        QCOMPARE(dialog->saveButton()->text(), QString("تأكيد الإلغاء"));
+        dialog->saveButton()->click();
+        QVERIFY(m_repository->voids.isEmpty());
+        QVERIFY(dialog->isVisible());
+        dialog->reasonField()->setText("  إيصال مكرر ");
+        dialog->saveButton()->click();
+        QTRY_COMPARE(m_repository->voids.size(), 1);
+        const PaymentEntry first = PaymentEntry::parse(sampleStudent().payments->first());
+        QCOMPARE(m_repository->voids.first(), *first.id + "|إيصال مكرر");
+        QVERIFY(dialog->isSaving());
+        Q_EMIT m_repository->answered({});
+        QTRY_COMPARE(shown.navigator->depth(), 1);
+        QTRY_VERIFY(shownMessages(shown.navigator.get()).contains("تم إلغاء الدفعة، وبقيت في السجل دون أن تدخل في أي مجموع"));
     }
 
     void noPayments()

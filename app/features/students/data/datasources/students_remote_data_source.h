@@ -36,6 +36,10 @@ public:
 
     // Sets the amount and the paper receipt number of a recorded payment.
     virtual QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount, QString requestKey) = 0;
+    // POST /api/payments/{id}/void {"reason"}: the payment stays on record
+    // and counts in no figure (an administrator's; the same request key
+    // makes a repeated attempt the same void).
+    virtual QCoro::Task<> voidPayment(QString paymentId, QString reason, QString requestKey) = 0;
 
     // Registers a student from its record (Student::toJson): JSON without a
     // photo, a multipart form with the "profile_image" file when

@@ -211,6 +211,17 @@ QCoro::Task<> StudentsRemoteDataSourceImpl::updatePayment(QString paymentId, QSt
     co_await _call(std::move(request));
 }
 
+QCoro::Task<> StudentsRemoteDataSourceImpl::voidPayment(QString paymentId, QString reason, QString requestKey)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = ApiEndpoints::payment(paymentId) + QStringLiteral("/void");
+    request.body = Json{{"reason", reason.trimmed().toStdString()}};
+    if (!requestKey.isEmpty())
+        request.setHeader(QByteArrayLiteral("Idempotency-Key"), requestKey.toLatin1());
+    co_await _call(std::move(request));
+}
+
 QCoro::Task<Student> StudentsRemoteDataSourceImpl::createStudent(Json map)
 {
     QString photoPath = takePhotoPath(map);

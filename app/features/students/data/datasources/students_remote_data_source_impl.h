@@ -24,6 +24,7 @@ public:
     QCoro::Task<Student> getStudent(QString id) override;
     QCoro::Task<> deleteStudent(QString id) override;
     QCoro::Task<> updatePayment(QString paymentId, QString receiptNumber, double amount, QString requestKey) override;
+    QCoro::Task<> voidPayment(QString paymentId, QString reason, QString requestKey) override;
     QCoro::Task<Student> createStudent(Json map) override;
     QCoro::Task<Student> updateStudent(QString id, Json map) override;
 

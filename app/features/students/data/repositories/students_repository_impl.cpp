@@ -131,6 +131,21 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentI
     co_return Unit{};
 }
 
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::voidPayment(QString paymentId, QString reason, QString requestKey)
+{
+    std::exception_ptr error;
+    try {
+        co_await m_remote->voidPayment(paymentId, reason, requestKey);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return fail(writeFailure(error));
+    if (m_changes)
+        Q_EMIT m_changes->paymentCorrected(paymentId);
+    co_return Unit{};
+}
+
 QCoro::Task<Result<Student>> StudentsRepositoryImpl::addStudent(Student student)
 {
     co_return co_await _save(m_remote->createStudent(student.toJson()));

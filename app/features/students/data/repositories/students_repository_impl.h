@@ -24,6 +24,7 @@ public:
     QCoro::Task<Result<Unit>> deleteStudent(QString id) override;
     QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount,
                                             QString requestKey) override;
+    QCoro::Task<Result<Unit>> voidPayment(QString paymentId, QString reason, QString requestKey) override;
     QCoro::Task<Result<Student>> addStudent(Student student) override;
     QCoro::Task<Result<Student>> updateStudent(Student student) override;
 

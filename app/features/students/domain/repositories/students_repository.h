@@ -31,6 +31,13 @@ public:
     // Corrects one recorded payment on the server; `requestKey` (one per
     // correction dialog, may be empty) goes with every attempt, so the
     // server makes the correction at most once.
+    // Voids a recorded payment with the administrator's reason (it stays on
+    // record, in no figure); tells the change like a correction.
+    virtual QCoro::Task<Result<Unit>> voidPayment(QString paymentId, QString reason, QString requestKey)
+    {
+        Q_UNUSED(paymentId) Q_UNUSED(reason) Q_UNUSED(requestKey)
+        co_return fail(ServerFailure(QStringLiteral("حدث خطأ غير متوقع")));
+    }
     virtual QCoro::Task<Result<Unit>> updatePayment(QString paymentId, QString receiptNumber, double amount,
                                                     QString requestKey) = 0;
 

@@ -39,6 +39,7 @@ QCoro::Task<> StudentsBloc::onEvent(StudentsEvent event)
         [this](LoadMoreStudents& more) { return _onLoadMoreStudents(std::move(more)); },
         [this](DeleteStudent& removal) { return _onDeleteStudent(std::move(removal)); },
         [this](UpdateStudentPayment& payment) { return _onUpdateStudentPayment(std::move(payment)); },
+        [this](VoidStudentPayment& payment) { return _onVoidStudentPayment(std::move(payment)); },
     };
     co_await std::visit(handler, event);
 }
@@ -159,6 +160,19 @@ QCoro::Task<> StudentsBloc::_onUpdateStudentPayment(UpdateStudentPayment event)
     emitState(StudentsLoading{});
     const Result<Unit> result =
         co_await m_repository->updatePayment(event.paymentId, event.receiptNumber, event.amount, event.requestKey);
+    if (!result) {
+        emitState(StudentsError{result.error().message, result.error().code});
+        co_return;
+    }
+    emitState(StudentPaymentUpdated{});
+    // The server recomputes the amounts: reload them.
+    add(_reloadEvent());
+}
+
+QCoro::Task<> StudentsBloc::_onVoidStudentPayment(VoidStudentPayment event)
+{
+    emitState(StudentsLoading{});
+    const Result<Unit> result = co_await m_repository->voidPayment(event.paymentId, event.reason, event.requestKey);
     if (!result) {
         emitState(StudentsError{result.error().message, result.error().code});
         co_return;

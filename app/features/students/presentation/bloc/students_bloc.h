@@ -45,6 +45,7 @@ private:
     QCoro::Task<> _onLoadMoreStudents(LoadMoreStudents event);
     QCoro::Task<> _onDeleteStudent(DeleteStudent event);
     QCoro::Task<> _onUpdateStudentPayment(UpdateStudentPayment event);
+    QCoro::Task<> _onVoidStudentPayment(VoidStudentPayment event);
 
     // Without the students deleted while this machine lives.
     QList<Student> _withoutDeleted(const QList<Student>& students) const;

@@ -40,4 +40,13 @@ struct UpdateStudentPayment {
     bool operator==(const UpdateStudentPayment&) const = default;
 };
 
-using StudentsEvent = std::variant<FetchStudents, LoadMoreStudents, DeleteStudent, UpdateStudentPayment>;
+// Void a recorded payment with its reason (an administrator's).
+struct VoidStudentPayment {
+    QString paymentId;
+    QString reason;
+    QString requestKey; // one per dialog
+    bool operator==(const VoidStudentPayment&) const = default;
+};
+
+using StudentsEvent =
+    std::variant<FetchStudents, LoadMoreStudents, DeleteStudent, UpdateStudentPayment, VoidStudentPayment>;

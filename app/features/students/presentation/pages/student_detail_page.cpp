@@ -504,17 +504,22 @@ void StudentDetailPage::_editPayment(const QString& entry)
                                                m_bloc, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &PaymentCorrectionDialog::answered, this, &StudentDetailPage::_onCorrectionAnswered);
+    connect(dialog, &PaymentCorrectionDialog::answered, this,
+            [this, dialog](bool done, const QString& error, ErrorCode code) {
+                _onCorrectionAnswered(done, error, code, dialog->isVoiding());
+            });
     dialog->open();
 }
 
-void StudentDetailPage::_onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code)
+void StudentDetailPage::_onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code, bool voided)
 {
     // The notice belongs to the window: the profile closes first.
     QWidget* window = this->window();
     _close();
     if (corrected) {
-        showAppNotification(window, QStringLiteral("تم تحديث الدفعة وحسابات الطالب بنجاح!"),
+        showAppNotification(window,
+                            voided ? QStringLiteral("تم إلغاء الدفعة، وبقيت في السجل دون أن تدخل في أي مجموع")
+                                   : QStringLiteral("تم تحديث الدفعة وحسابات الطالب بنجاح!"),
                             AppNotificationType::success);
     } else if (code == ErrorCode::receiptTaken) {
         showAppNotification(window, kDuplicateReceipt, AppNotificationType::error);

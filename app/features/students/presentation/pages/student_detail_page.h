@@ -99,7 +99,7 @@ private:
     void _applyWindowClass();
     // Corrections and deletion are offered (not to a clerk).
     bool _mayAdminister() const;
-    void _onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code);
+    void _onCorrectionAnswered(bool corrected, const QString& error, ErrorCode code, bool voided);
     void _confirmDelete();
     void _openStatement();
     QCoro::Task<> _openEdit();

@@ -49,11 +49,12 @@ PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amoun
                       "QPushButton { border-radius: 10px; padding: 8px 22px; font-size: 14px; font-weight: 600; }"
                       "QPushButton#cancelButton { background: transparent; color: %4; border: 1px solid %2; }"
                       "QPushButton#saveButton { background: %3; color: white; border: none; }"
+                      "QPushButton#voidButton { background: transparent; color: %6; border: 1px solid %6; }"
                       "QPushButton:disabled { color: %5; }")
                       .arg(AppColors::surface.name(), AppColors::border.name(), AppColors::primary.name(),
-                           AppColors::textSecondary.name(), AppColors::textMuted.name()));
+                           AppColors::textSecondary.name(), AppColors::textMuted.name(), AppColors::error.name()));
 
-    auto* title = new QLabel(QStringLiteral("تعديل الدفعة المالية"), this);
+    auto* title = m_title = new QLabel(QStringLiteral("تعديل الدفعة المالية"), this);
     title->setFont(AppTheme::font(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textPrimary.name()));
     auto* note = new QLabel(QStringLiteral("عدّل المبلغ أو رقم الإيصال وسيتم تحديثه في السيرفر تلقائياً."), this);
@@ -73,14 +74,23 @@ PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amoun
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_save = new QPushButton(QStringLiteral("حفظ التعديل"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
+    m_void = new QPushButton(QStringLiteral("إلغاء الدفعة"), this);
+    m_void->setObjectName(QStringLiteral("voidButton"));
+    m_void->setAutoDefault(false);
+    m_reason = new QLineEdit(this);
+    m_reason->setObjectName(QStringLiteral("reasonField"));
+    m_reason->setMaxLength(500);
+    m_reason->setPlaceholderText(QStringLiteral("مثال: إيصال مكرر"));
     m_cancel->setAutoDefault(false);
     m_save->setDefault(true); // Enter saves
     m_ring = new CircularProgressIndicator(AppColors::primary, 24, this);
     m_ring->hide();
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &PaymentCorrectionDialog::_save);
+    connect(m_void, &QPushButton::clicked, this, &PaymentCorrectionDialog::_startVoiding);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_void);
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
@@ -92,10 +102,21 @@ PaymentCorrectionDialog::PaymentCorrectionDialog(QString paymentId, double amoun
     layout->addWidget(title);
     layout->addWidget(note);
     layout->addSpacing(4);
-    layout->addWidget(fieldLabel(QStringLiteral("رقم الإيصال"), this));
-    layout->addWidget(m_receipt);
-    layout->addWidget(fieldLabel(QStringLiteral("المبلغ الجديد"), this));
-    layout->addWidget(m_amount);
+    m_correctionFields = new QWidget(this);
+    auto* correction = new QVBoxLayout(m_correctionFields);
+    correction->setContentsMargins(0, 0, 0, 0);
+    correction->addWidget(fieldLabel(QStringLiteral("رقم الإيصال"), m_correctionFields));
+    correction->addWidget(m_receipt);
+    correction->addWidget(fieldLabel(QStringLiteral("المبلغ الجديد"), m_correctionFields));
+    correction->addWidget(m_amount);
+    layout->addWidget(m_correctionFields);
+    m_voidFields = new QWidget(this);
+    auto* voiding = new QVBoxLayout(m_voidFields);
+    voiding->setContentsMargins(0, 0, 0, 0);
+    voiding->addWidget(fieldLabel(QStringLiteral("سبب الإلغاء"), m_voidFields));
+    voiding->addWidget(m_reason);
+    m_voidFields->hide();
+    layout->addWidget(m_voidFields);
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
@@ -109,10 +130,35 @@ void PaymentCorrectionDialog::reject()
     QDialog::reject();
 }
 
+void PaymentCorrectionDialog::_startVoiding()
+{
+    if (m_saving || m_voiding)
+        return;
+    m_voiding = true;
+    m_title->setText(QStringLiteral("إلغاء الدفعة"));
+    setWindowTitle(QStringLiteral("إلغاء الدفعة"));
+    m_correctionFields->hide();
+    m_voidFields->show();
+    m_void->hide();
+    m_save->setText(QStringLiteral("تأكيد الإلغاء"));
+    m_save->setStyleSheet(QStringLiteral("background: %1; color: white; border: none;").arg(AppColors::error.name()));
+    m_reason->setFocus();
+}
+
 void PaymentCorrectionDialog::_save()
 {
     if (m_saving)
         return;
+    if (m_voiding) {
+        const QString reason = m_reason->text().trimmed();
+        if (reason.isEmpty()) {
+            showAppNotification(this, QStringLiteral("يرجى كتابة سبب الإلغاء"), AppNotificationType::error);
+            return;
+        }
+        _setSaving(true);
+        m_bloc->add(VoidStudentPayment{m_paymentId, reason, m_requestKey});
+        return;
+    }
     const QString receipt = NumberFormats::westernDigits(m_receipt->text()).trimmed();
     if (receipt.isEmpty()) {
         showAppNotification(this, QStringLiteral("يرجى إدخال رقم الإيصال"), AppNotificationType::error);
@@ -129,6 +175,7 @@ void PaymentCorrectionDialog::_setSaving(bool saving)
 {
     m_saving = saving;
     for (QWidget* control : {static_cast<QWidget*>(m_receipt), static_cast<QWidget*>(m_amount),
+                             static_cast<QWidget*>(m_reason), static_cast<QWidget*>(m_void),
                              static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_save)})
         control->setEnabled(!saving);
     m_save->setVisible(!saving);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CircularProgressIndicator;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class StudentsBloc;
@@ -18,6 +19,11 @@ class StudentsBloc;
 // (StudentPaymentUpdated or StudentsError), reports it with `answered` and
 // closes. A click outside never closes it; while saving neither do Escape
 // nor "إلغاء".
+//
+// "إلغاء الدفعة" turns it into the void of the payment: the amount and the
+// receipt give way to a required "سبب الإلغاء", and "تأكيد الإلغاء" sends
+// VoidStudentPayment the same way (the payment stays on record, in no
+// figure).
 class PaymentCorrectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +34,10 @@ public:
     QLineEdit* amountField() const { return m_amount; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
+    QPushButton* voidButton() const { return m_void; }
+    QLineEdit* reasonField() const { return m_reason; }
+    // The dialog voids the payment instead of correcting it.
+    bool isVoiding() const { return m_voiding; }
     bool isSaving() const { return m_saving; }
 
     void reject() override;
@@ -39,6 +49,7 @@ Q_SIGNALS:
 
 private:
     void _save();
+    void _startVoiding();
     void _setSaving(bool saving);
     void _onStateChanged();
 
@@ -49,6 +60,12 @@ private:
     QLineEdit* m_amount = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
+    QPushButton* m_void = nullptr;
+    QLineEdit* m_reason = nullptr;
+    QWidget* m_correctionFields = nullptr;
+    QWidget* m_voidFields = nullptr;
+    QLabel* m_title = nullptr;
+    bool m_voiding = false;
     CircularProgressIndicator* m_ring = nullptr;
     bool m_saving = false;
 };
