@@ -118,24 +118,19 @@ QCoro::Task<Result<Unit>> StudentsRepositoryImpl::deleteStudent(QString id)
 QCoro::Task<Result<Unit>> StudentsRepositoryImpl::updatePayment(QString paymentId, QString receiptNumber,
                                                                 double amount, QString requestKey)
 {
-    std::exception_ptr error;
-    try {
-        co_await m_remote->updatePayment(paymentId, receiptNumber, amount, requestKey);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        co_return fail(writeFailure(error));
-    if (m_changes)
-        Q_EMIT m_changes->paymentCorrected(paymentId);
-    co_return Unit{};
+    co_return co_await _changePayment(m_remote->updatePayment(paymentId, receiptNumber, amount, requestKey), paymentId);
 }
 
 QCoro::Task<Result<Unit>> StudentsRepositoryImpl::voidPayment(QString paymentId, QString reason, QString requestKey)
 {
+    co_return co_await _changePayment(m_remote->voidPayment(paymentId, reason, requestKey), paymentId);
+}
+
+QCoro::Task<Result<Unit>> StudentsRepositoryImpl::_changePayment(QCoro::Task<> request, QString paymentId)
+{
     std::exception_ptr error;
     try {
-        co_await m_remote->voidPayment(paymentId, reason, requestKey);
+        co_await std::move(request);
     } catch (...) {
         error = std::current_exception();
     }

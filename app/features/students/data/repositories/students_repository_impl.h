@@ -33,6 +33,9 @@ private:
     // answered with (a failed cache write is logged only) and tells the
     // change.
     QCoro::Task<Result<Student>> _save(QCoro::Task<Student> request);
+    // Awaits a correction or a void of a payment; once the server accepted,
+    // tells the change.
+    QCoro::Task<Result<Unit>> _changePayment(QCoro::Task<> request, QString paymentId);
 
     std::shared_ptr<StudentsRemoteDataSource> m_remote;
     std::shared_ptr<StudentsLocalDataSource> m_local;
